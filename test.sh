@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+# A second build runs the tests of the headless libraries under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup-env.sh
+install_packages
+configure_and_build build -DWERROR=ON
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+start_test_services
+trap stop_test_services EXIT
+ctest --test-dir build --output-on-failure -j2 --timeout 900
+configure_and_build build-asan -DWERROR=ON -DSANITIZE=ON -DBUILD_GUI=OFF -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir build-asan --output-on-failure -j2 --timeout 1800
