@@ -1,0 +1,292 @@
+#include "magnet.h"
+
+#include "coefficients.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kestrin {
+namespace {
+
+// Squares of the equatorial and polar radii of the ellipsoid (6378.160 km and 6356.775 km),
+// as the nearest floats, km^2.
+constexpr float kA2 = 40680924.0f;
+constexpr float kB2 = 40408588.0f;
+// Reference radius of the Gauss coefficients, km.
+constexpr float kReferenceRadius = 6371.2f;
+
+constexpr float kHalfPi = 1.5707964f;
+// The latitude that enters the cosine stays 0.0001 rad away from the poles, so that the
+// east component's division by cos(latitude) never meets zero: the float nearest
+// pi/2 - 0.0001.
+constexpr float kPoleGuard = 0.0001f;
+constexpr float kNearPole = 1.5706964f;
+constexpr float kPi = 3.1415927f;
+
+constexpr int kMaxDegree = 12;
+// Terms of the synthesis at degree N: N(N+3)/2 (all (n, m) with 1 <= n <= N, 0 <= m <= n).
+constexpr int kMaxTerms = kMaxDegree * (kMaxDegree + 3) / 2;
+
+// Copies a failure text with its terminating zero.
+template <std::size_t N> void writeMessage(char* buffer, const char (&text)[N]) {
+    static_assert(N <= kMessageBufferSize);
+    std::memcpy(buffer, text, N);
+}
+
+} // namespace
+
+magnet1::magnet1(float date_, float longitude_, float latitude_, float elevation_,
+                 char* message_buffer_)
+    : message_buffer(message_buffer_) {
+    // Slot epoch E = 5 x trunc(date x 0.2). Outside 1900 <= date < 2000 there is no pair of
+    // sets for E and E + 5, so the nearest slot is taken and the date check reports the date.
+    const float fifth = std::trunc(date_ * 0.2f);
+    const float firstFifth = kReferenceFirstEpoch / kReferenceEpochStep;
+    const int lastSlot = kReferenceSetCount - 2;
+    int slot = 0;
+    if (fifth >= firstFifth + lastSlot)
+        slot = lastSlot;
+    else if (fifth >= firstFifth)
+        slot = static_cast<int>(fifth - firstFifth);
+    const int epoch = kReferenceFirstEpoch + kReferenceEpochStep * slot;
+
+    const auto first = referenceFieldSet(slot);
+    const auto second = referenceFieldSet(slot + 1);
+    std::copy(first.begin(), first.end(), first_set);
+    std::copy(second.begin(), second.end(), second_set);
+
+    char name[8];
+    name[0] = 'D';
+    name[1] = 'G';
+    name[2] = 'R';
+    name[3] = 'F';
+    name[4] = static_cast<char>('0' + epoch % 100 / 10);
+    name[5] = static_cast<char>('0' + epoch % 10);
+    model_name.assign(name, 6);
+
+    base_epoch = static_cast<float>(epoch);
+    min_date = base_epoch;
+    max_date = base_epoch;
+    min_elevation = -1.0f;
+    max_elevation = 600.0f;
+    first_degree = kReferenceDegree;
+    second_degree = 0;
+
+    date = date_;
+    longitude = longitude_;
+    latitude = latitude_;
+    elevation = elevation_;
+    calculate(message_buffer);
+}
+
+magnet2::magnet2(float date_, float longitude_, float latitude_, float elevation_,
+                 char* message_buffer_)
+    : magnet1(Unset{}) {
+    message_buffer = message_buffer_;
+    const auto main = wmm2000MainField();
+    const auto secular = wmm2000SecularVariation();
+    std::copy(main.begin(), main.end(), first_set);
+    std::copy(secular.begin(), secular.end(), second_set);
+
+    model_name = "WMM2000";
+    base_epoch = 2000.0f;
+    min_date = 2000.0f;
+    max_date = 2005.0f;
+    min_elevation = -1.0f;
+    max_elevation = 600.0f;
+    first_degree = kWmmMainDegree;
+    second_degree = kWmmSecularDegree;
+
+    date = date_;
+    longitude = longitude_;
+    latitude = latitude_;
+    elevation = elevation_;
+    calculate(message_buffer);
+}
+
+bool magnet1::calculate(char* buffer) {
+    // Both limits inclusive; the negated comparison also rejects NaN.
+    if (elevation > max_elevation || !(elevation >= min_elevation)) {
+        writeMessage(buffer, kElevationMessage);
+        return false;
+    }
+    // A magnet1 keeps max_date == min_date and accepts [E, E + 5]; a magnet2 accepts
+    // [min_date, max_date]. NaN passes none of the comparisons.
+    bool dateOk = false;
+    if (date < min_date)
+        dateOk = false;
+    else if (date <= max_date)
+        dateOk = true;
+    else
+        dateOk = max_date == min_date && date <= max_date + 5.0f;
+    if (!dateOk) {
+        writeMessage(buffer, kDateMessage);
+        return false;
+    }
+    adjust_coefficients();
+    synthesize_field();
+    derive_elements();
+    return true;
+}
+
+void magnet1::adjust_coefficients() {
+    // Linear interpolation; at date = E + 5 the factor is 1 and the next epoch's set results
+    // exactly (first + (second - first) with an exact difference).
+    const float f = (date - base_epoch) / 5.0f;
+    used_degree = first_degree;
+    const int count = coefficientCount(kReferenceDegree);
+    for (int i = 0; i < count; ++i)
+        coefficients[i] = first_set[i] + f * (second_set[i] - first_set[i]);
+}
+
+void magnet2::adjust_coefficients() {
+    // The secular variation reaches degree 8 (80 values), the main field degree 12 (168).
+    const float t = date - base_epoch;
+    const int secularCount = coefficientCount(second_degree);
+    const int mainCount = coefficientCount(first_degree);
+    for (int i = 0; i < secularCount; ++i)
+        coefficients[i] = first_set[i] + t * second_set[i];
+    for (int i = secularCount; i < mainCount; ++i)
+        coefficients[i] = first_set[i];
+    used_degree = first_degree;
+}
+
+// Spherical-harmonic synthesis of the field of the Schmidt semi-normalised coefficients,
+// with the recursions of the NGDC synthesis routine (Malin and Barraclough, "An algorithm
+// for synthesizing the geomagnetic field", Computers & Geosciences 7, 401-405, 1981): the arrays p
+// and q carry (n+1) P(n,m) and dP(n,m)/dtheta of the geocentric colatitude, and the sines and
+// cosines of m x longitude grow by rotation from those of the longitude alone. The point is
+// taken from geodetic to geocentric coordinates first and the field rotated back at the end.
+void magnet1::synthesize_field() {
+    float slat = std::sin(latitude);
+    float guarded = latitude;
+    if (kHalfPi - latitude < kPoleGuard)
+        guarded = kNearPole;
+    else if (latitude + kHalfPi < kPoleGuard)
+        guarded = -kNearPole;
+    float clat = std::cos(guarded);
+    const float sl1 = std::sin(longitude);
+    const float cl1 = std::cos(longitude);
+
+    // Geocentric radius r of the point and the angle between the geodetic and geocentric
+    // verticals (cd, sd are its cosine and sine).
+    const float aa = kA2 * clat * clat;
+    const float bb = kB2 * slat * slat;
+    const float cc = aa + bb;
+    const float dd = std::sqrt(cc);
+    const float r = std::sqrt(elevation * (elevation + 2.0f * dd) + (kA2 * aa + kB2 * bb) / cc);
+    const float cd = (elevation + dd) / r;
+    const float sd = (kA2 - kB2) / dd * slat * clat / r;
+    {
+        const float geodeticSlat = slat;
+        slat = slat * cd - clat * sd;
+        clat = clat * cd + geodeticSlat * sd;
+    }
+    const float ratio = kReferenceRadius / r;
+
+    const int degree = std::clamp(static_cast<int>(used_degree), 1, kMaxDegree);
+    const int terms = degree * (degree + 3) / 2;
+
+    // Index from 1, as the recursion indices below.
+    float p[kMaxTerms + 1];
+    float q[kMaxTerms + 1];
+    float sl[kMaxDegree + 1];
+    float cl[kMaxDegree + 1];
+    const float sqrt3 = std::sqrt(3.0f);
+    p[1] = 2.0f * slat;
+    p[2] = 2.0f * clat;
+    p[3] = 4.5f * slat * slat - 1.5f;
+    p[4] = 3.0f * sqrt3 * clat * slat;
+    q[1] = -clat;
+    q[2] = slat;
+    q[3] = -3.0f * clat * slat;
+    q[4] = sqrt3 * (slat * slat - clat * clat);
+    sl[1] = sl1;
+    cl[1] = cl1;
+
+    float bx = 0.0f;
+    float by = 0.0f;
+    float bz = 0.0f;
+    int n = 0;
+    int m = 1;
+    int l = 0; // index into coefficients, from 0
+    float rr = ratio * ratio;
+    float fn = 0.0f;
+    for (int k = 1; k <= terms; ++k) {
+        if (n < m) {
+            m = 0;
+            ++n;
+            rr *= ratio; // ratio^(n+2)
+            fn = static_cast<float>(n);
+        }
+        const float fm = static_cast<float>(m);
+        if (k >= 5) {
+            if (m == n) {
+                const float s = std::sqrt(1.0f - 0.5f / fm);
+                const int j = k - n - 1;
+                p[k] = (1.0f + 1.0f / fm) * s * clat * p[j];
+                q[k] = s * (clat * q[j] + slat / fm * p[j]);
+                sl[m] = sl[m - 1] * cl1 + cl[m - 1] * sl1;
+                cl[m] = cl[m - 1] * cl1 - sl[m - 1] * sl1;
+            } else {
+                const float s = std::sqrt(fn * fn - fm * fm);
+                const float u = std::sqrt((fn - 1.0f) * (fn - 1.0f) - fm * fm) / s;
+                const float v = (2.0f * fn - 1.0f) / s;
+                const int i = k - n;
+                const int j = k - 2 * n + 1;
+                p[k] = (fn + 1.0f) * (v * slat / fn * p[i] - u / (fn - 1.0f) * p[j]);
+                q[k] = v * (slat * q[i] - clat / fn * p[i]) - u * q[j];
+            }
+        }
+        const float ga = rr * coefficients[l];
+        if (m == 0) {
+            bx += ga * q[k];
+            bz -= ga * p[k];
+            l += 1;
+        } else {
+            const float hb = rr * coefficients[l + 1];
+            const float c = ga * cl[m] + hb * sl[m];
+            bx += c * q[k];
+            bz -= c * p[k];
+            if (clat > 0.0f)
+                by += (ga * sl[m] - hb * cl[m]) * fm * p[k] / ((fn + 1.0f) * clat);
+            else
+                by += (ga * sl[m] - hb * cl[m]) * q[k] * slat;
+            l += 2;
+        }
+        ++m;
+    }
+
+    // Back from the geocentric to the geodetic frame.
+    x = bx * cd + bz * sd;
+    y = by;
+    z = bz * cd - bx * sd;
+}
+
+void magnet1::derive_elements() {
+    horizontal = std::sqrt(x * x + y * y);
+    total = std::sqrt(x * x + y * y + z * z);
+    if (total < 0.0001f) {
+        inclination = kUndeterminedAngle;
+        declination = kUndeterminedAngle;
+        return;
+    }
+    inclination = std::atan2(z, horizontal);
+    if (horizontal < 0.0001f) {
+        declination = kUndeterminedAngle;
+        return;
+    }
+    // Half-angle form D = 2 atan(y / (H + x)). Where the field points nearly south, H + x is
+    // the difference of two nearly equal floats and loses its digits; below 200 nT the direct
+    // form atan2(y, x), well conditioned near a half turn, is used instead. A flat half turn
+    // in that band would be wrong by up to 7 degrees near the south geographic pole (H 13000
+    // nT, D -172.7 degrees in 1900), and the half-angle form itself by up to 0.04 degree in
+    // single precision. A field pointing due south (y = 0) gives exactly a half turn.
+    if (horizontal + x < 200.0f)
+        declination = std::atan2(y, x);
+    else
+        declination = 2.0f * std::atan2(y, horizontal + x);
+}
+
+} // namespace kestrin
