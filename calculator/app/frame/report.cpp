@@ -1,0 +1,82 @@
+#include "report.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <cstdio>
+
+namespace kestrin {
+
+namespace {
+
+// 180 / pi, the calculator's radians-to-degrees factor.
+constexpr double degreesPerRadian = 57.29577951308232;
+
+// One line of one number; the largest double printed with "%f" takes 317
+// characters, so the buffer always holds the whole line.
+template <typename... Args> void appendLine(std::string& out, const char* format, Args... args) {
+    char line[400];
+    std::snprintf(line, sizeof line, format, args...);
+    out += line;
+    out += "\r\n";
+}
+
+} // namespace
+
+void splitDecimalDate(float decimalDate, int& year, int& dayOfYear) {
+    year = 0;
+    dayOfYear = 0;
+    if (!(std::fabs(decimalDate) < 2147483647.0f))
+        return;
+    year = int(decimalDate); // toward zero
+    const double days = (double(decimalDate) - year) * 365;
+    dayOfYear = int(days);
+}
+
+std::string reportText(const ReportValues& v) {
+    int year = 0;
+    int day = 0;
+    splitDecimalDate(v.decimalDate, year, day);
+    std::string out;
+    appendLine(out, "Kestrin Calculator, %d day of %d", day, year);
+    appendLine(out, "Magnetic Declination, %6.2f", v.declinationRad * degreesPerRadian);
+    // The elevation is held in km and shown in metres, so the line says "m".
+    appendLine(out, "Elevation, %8.2f m", v.elevationKm * 1000);
+    appendLine(out, "Longtitude, %9.5f degrees %s", std::fabs(v.longitudeRad) * degreesPerRadian,
+               v.east ? "East" : "West");
+    appendLine(out, "Latitude, %9.5f degrees %s", std::fabs(v.latitudeRad) * degreesPerRadian,
+               v.north ? "North" : "South");
+    out += "Earth Datum, " + v.datumName.toStdString() + "\r\n";
+    appendLine(out, "UTM Easting, %9.3f km", v.eastingM * 0.001);
+    appendLine(out, "UTM Northing, %9.3f km", v.northingM * 0.001);
+    appendLine(out, "UTM Zone, %4d", int(v.zone));
+    appendLine(out, "UTM Convergence, %6.2f", v.convergenceRad * degreesPerRadian);
+    return out;
+}
+
+bool writeReport(const QString& path, const ReportValues& values) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const std::string text = reportText(values);
+    file.write(text.data(), qint64(text.size()));
+    return true;
+}
+
+float todayDecimalDate(std::time_t moment) {
+    std::tm local{};
+    localtime_r(&moment, &local);
+    // 0.0027397260273972603 = 1 / 365
+    return float(1900 + local.tm_year + local.tm_yday * 0.0027397260273972603);
+}
+
+std::string projectionInfoText(const std::string& projectionReport, const std::string& modelName) {
+    std::string text = projectionReport.substr(0, 1023);
+    std::string line = "   Magenetic model: " + modelName + "\n";
+    if (line.size() > 255) {
+        line.resize(255);
+    }
+    return text + line;
+}
+
+} // namespace kestrin
