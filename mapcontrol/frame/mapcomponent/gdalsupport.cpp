@@ -1,0 +1,362 @@
+#include "mapcomponent/gdalsupport.h"
+
+#include "mapcomponent/geosbridge.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <mutex>
+
+namespace fenmap::detail {
+
+QuietErrors::QuietErrors() {
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+}
+
+QuietErrors::~QuietErrors() {
+    CPLPopErrorHandler();
+}
+
+void ensureGdal() {
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
+}
+
+void DatasetCloser::operator()(GDALDataset* ds) const {
+    if (ds) {
+        GDALClose(GDALDataset::ToHandle(ds));
+    }
+}
+
+namespace {
+
+const char* const kShapeDrivers[] = {"ESRI Shapefile", nullptr};
+const char* const kCoverageDrivers[] = {"AVCBin", nullptr};
+const char* const kCadDrivers[] = {"DXF", "DWG", "CAD", nullptr};
+
+OGRLayer* findLayer(GDALDataset* ds, const QString& name) {
+    if (name.isEmpty()) {
+        return ds->GetLayerCount() > 0 ? ds->GetLayer(0) : nullptr;
+    }
+    return ds->GetLayerByName(name.toUtf8().constData());
+}
+
+bool isPolygonal(OGRwkbGeometryType t) {
+    t = wkbFlatten(t);
+    return t == wkbPolygon || t == wkbMultiPolygon || t == wkbCurvePolygon || t == wkbMultiSurface;
+}
+
+bool isLinear(OGRwkbGeometryType t) {
+    t = wkbFlatten(t);
+    return t == wkbLineString || t == wkbMultiLineString || t == wkbCircularString ||
+           t == wkbCompoundCurve || t == wkbMultiCurve;
+}
+
+void appendCurve(const OGRSimpleCurve& curve, std::vector<Points>& parts) {
+    const int n = curve.getNumPoints();
+    std::vector<double> x(n), y(n), z(n, 0.0);
+    if (n > 0) {
+        curve.getPoints(x.data(), sizeof(double), y.data(), sizeof(double),
+                        curve.Is3D() ? z.data() : nullptr, sizeof(double));
+    }
+    std::vector<Point> pts;
+    pts.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        pts.emplace_back(x[i], y[i], z[i]);
+    }
+    parts.emplace_back(std::move(pts));
+}
+
+void appendLinear(const OGRGeometry* g, std::vector<Points>& parts) {
+    const OGRwkbGeometryType t = wkbFlatten(g->getGeometryType());
+    if (t == wkbLineString) {
+        appendCurve(*g->toLineString(), parts);
+    } else if (t == wkbMultiLineString) {
+        for (const OGRLineString* l : *g->toMultiLineString()) {
+            appendCurve(*l, parts);
+        }
+    } else if (isLinear(t)) {
+        std::unique_ptr<OGRGeometry> linear(g->getLinearGeometry());
+        if (linear && wkbFlatten(linear->getGeometryType()) != t) {
+            appendLinear(linear.get(), parts);
+        }
+    }
+}
+
+void appendPolygonal(const OGRGeometry* g, std::vector<Points>& parts) {
+    const OGRwkbGeometryType t = wkbFlatten(g->getGeometryType());
+    if (t == wkbPolygon) {
+        for (const OGRLinearRing* ring : *g->toPolygon()) {
+            appendCurve(*ring, parts);
+        }
+    } else if (t == wkbMultiPolygon) {
+        for (const OGRPolygon* p : *g->toMultiPolygon()) {
+            appendPolygonal(p, parts);
+        }
+    } else if (isPolygonal(t)) {
+        std::unique_ptr<OGRGeometry> linear(g->getLinearGeometry());
+        if (linear && wkbFlatten(linear->getGeometryType()) != t) {
+            appendPolygonal(linear.get(), parts);
+        }
+    }
+}
+
+std::unique_ptr<OGRLinearRing> ringOf(const Points& pts) {
+    auto ring = std::make_unique<OGRLinearRing>();
+    ring->setNumPoints(pts.count() + 1, FALSE);
+    int i = 0;
+    for (const Point& p : pts) {
+        ring->setPoint(i++, p.x(), p.y());
+    }
+    ring->setPoint(i, pts.item(0).x(), pts.item(0).y());
+    return ring;
+}
+
+} // namespace
+
+std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate) {
+    ensureGdal();
+    QuietErrors quiet;
+    const char* const* drivers = kShapeDrivers;
+    switch (dataset.kind()) {
+    case DatasetKind::Shapefile:
+        break;
+    case DatasetKind::Coverage:
+        drivers = kCoverageDrivers;
+        forUpdate = false;
+        break;
+    default:
+        drivers = kCadDrivers;
+        forUpdate = false;
+        break;
+    }
+    const QByteArray path = dataset.source().toUtf8();
+    OpenedLayer opened;
+    if (forUpdate && dataset.updatable()) {
+        opened.ds.reset(GDALDataset::Open(path.constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
+                                          drivers, nullptr, nullptr));
+        opened.updatable = opened.ds != nullptr;
+    }
+    if (!opened.ds) {
+        opened.ds.reset(GDALDataset::Open(path.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+                                          drivers, nullptr, nullptr));
+    }
+    if (!opened.ds) {
+        return std::nullopt;
+    }
+    opened.layer = findLayer(opened.ds.get(), dataset.layerName());
+    if (!opened.layer) {
+        return std::nullopt;
+    }
+    return opened;
+}
+
+bool acceptsFeature(const GeoDataset& dataset, const OGRFeature& feature) {
+    const DatasetKind kind = dataset.kind();
+    if (kind == DatasetKind::Shapefile || kind == DatasetKind::Coverage) {
+        return true;
+    }
+    const OGRGeometry* g = feature.GetGeometryRef();
+    if (!g) {
+        return false;
+    }
+    const OGRwkbGeometryType t = wkbFlatten(g->getGeometryType());
+    switch (kind) {
+    case DatasetKind::CadArea:
+        return isPolygonal(t);
+    case DatasetKind::CadLine:
+        return isLinear(t);
+    case DatasetKind::CadPoint:
+    case DatasetKind::CadText: {
+        if (t != wkbPoint && t != wkbMultiPoint) {
+            return false;
+        }
+        // The DXF reader puts the string of TEXT and MTEXT entities into the field "Text".
+        const int textField = feature.GetFieldIndex("Text");
+        const bool hasText = textField >= 0 && feature.IsFieldSetAndNotNull(textField) &&
+                             feature.GetFieldAsString(textField)[0] != '\0';
+        return hasText == (kind == DatasetKind::CadText);
+    }
+    default:
+        return true;
+    }
+}
+
+ShapeType shapeTypeOf(OGRwkbGeometryType type) {
+    const OGRwkbGeometryType t = wkbFlatten(type);
+    if (t == wkbPoint) {
+        return ShapeType::Point;
+    }
+    if (t == wkbMultiPoint) {
+        return ShapeType::MultiPoint;
+    }
+    if (isLinear(t)) {
+        return ShapeType::Line;
+    }
+    if (isPolygonal(t)) {
+        return ShapeType::Polygon;
+    }
+    return ShapeType::Null;
+}
+
+FieldType fieldTypeOf(const OGRFieldDefn& defn) {
+    switch (defn.GetType()) {
+    case OFTInteger:
+        return defn.GetSubType() == OFSTBoolean ? FieldType::Boolean : FieldType::Long;
+    case OFTInteger64:
+        return FieldType::Long;
+    case OFTReal:
+        return FieldType::Double;
+    case OFTDate:
+    case OFTDateTime:
+        return FieldType::Date;
+    default:
+        return FieldType::String;
+    }
+}
+
+TableDesc tableDescOf(const OGRFeatureDefn& defn) {
+    TableDesc table;
+    for (int i = 0; i < defn.GetFieldCount(); ++i) {
+        const OGRFieldDefn* f = defn.GetFieldDefn(i);
+        table.add({QString::fromUtf8(f->GetNameRef()), fieldTypeOf(*f), f->GetWidth(),
+                   f->GetPrecision()});
+    }
+    return table;
+}
+
+ShapePtr shapeFromOgr(const OGRGeometry* g) {
+    if (!g || g->IsEmpty()) {
+        return nullptr;
+    }
+    const OGRwkbGeometryType t = wkbFlatten(g->getGeometryType());
+    if (t == wkbPoint) {
+        const OGRPoint* p = g->toPoint();
+        return std::make_shared<Point>(p->getX(), p->getY(), p->Is3D() ? p->getZ() : 0.0);
+    }
+    if (t == wkbMultiPoint) {
+        auto pts = std::make_shared<Points>();
+        for (const OGRPoint* p : *g->toMultiPoint()) {
+            pts->add(Point(p->getX(), p->getY(), p->Is3D() ? p->getZ() : 0.0));
+        }
+        return pts;
+    }
+    if (isLinear(t)) {
+        auto line = std::make_shared<Line>();
+        appendLinear(g, line->parts());
+        return line;
+    }
+    if (isPolygonal(t)) {
+        auto poly = std::make_shared<Polygon>();
+        appendPolygonal(g, poly->parts());
+        return poly;
+    }
+    if (t == wkbGeometryCollection) {
+        // Collections (from CAD blocks) are read by their first kind of part.
+        for (const OGRGeometry* part : *g->toGeometryCollection()) {
+            if (ShapePtr s = shapeFromOgr(part)) {
+                return s;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<OGRGeometry> shapeToOgr(const Shape& shape, OGRwkbGeometryType layerType) {
+    if (shape.isEmpty()) {
+        return nullptr;
+    }
+    const ShapeType want = shapeTypeOf(layerType);
+    const bool is3D = wkbHasZ(layerType);
+    switch (shape.shapeType()) {
+    case ShapeType::Point: {
+        if (want != ShapeType::Point && want != ShapeType::MultiPoint) {
+            return nullptr;
+        }
+        const auto& p = static_cast<const Point&>(shape);
+        auto pt = is3D ? std::make_unique<OGRPoint>(p.x(), p.y(), p.z())
+                       : std::make_unique<OGRPoint>(p.x(), p.y());
+        if (want == ShapeType::MultiPoint) {
+            auto mp = std::make_unique<OGRMultiPoint>();
+            mp->addGeometryDirectly(pt.release());
+            return mp;
+        }
+        return pt;
+    }
+    case ShapeType::MultiPoint: {
+        if (want != ShapeType::MultiPoint) {
+            return nullptr;
+        }
+        auto mp = std::make_unique<OGRMultiPoint>();
+        for (const Point& p : static_cast<const Points&>(shape)) {
+            mp->addGeometryDirectly(is3D ? new OGRPoint(p.x(), p.y(), p.z())
+                                         : new OGRPoint(p.x(), p.y()));
+        }
+        return mp;
+    }
+    case ShapeType::Line: {
+        if (want != ShapeType::Line) {
+            return nullptr;
+        }
+        auto ml = std::make_unique<OGRMultiLineString>();
+        for (const Points& part : static_cast<const Line&>(shape).parts()) {
+            if (part.count() < 2) {
+                continue;
+            }
+            auto ls = std::make_unique<OGRLineString>();
+            ls->setNumPoints(part.count(), FALSE);
+            int i = 0;
+            for (const Point& p : part) {
+                if (is3D) {
+                    ls->setPoint(i++, p.x(), p.y(), p.z());
+                } else {
+                    ls->setPoint(i++, p.x(), p.y());
+                }
+            }
+            ml->addGeometryDirectly(ls.release());
+        }
+        if (ml->getNumGeometries() == 0) {
+            return nullptr;
+        }
+        if (ml->getNumGeometries() == 1) {
+            return std::unique_ptr<OGRGeometry>(ml->getGeometryRef(0)->clone());
+        }
+        return ml;
+    }
+    case ShapeType::Polygon:
+    case ShapeType::Rectangle:
+    case ShapeType::Ellipse: {
+        if (want != ShapeType::Polygon) {
+            return nullptr;
+        }
+        PolygonPtr holder;
+        const Polygon* poly = nullptr;
+        if (shape.shapeType() == ShapeType::Polygon) {
+            poly = &static_cast<const Polygon&>(shape);
+        } else {
+            holder = shape.buffer(0.0);
+            poly = holder.get();
+        }
+        auto mp = std::make_unique<OGRMultiPolygon>();
+        for (const RingGroup& group : groupRings(poly->parts())) {
+            auto p = std::make_unique<OGRPolygon>();
+            p->addRingDirectly(ringOf(poly->part(group.outer)).release());
+            for (int h : group.holes) {
+                p->addRingDirectly(ringOf(poly->part(h)).release());
+            }
+            mp->addGeometryDirectly(p.release());
+        }
+        if (mp->getNumGeometries() == 0) {
+            return nullptr;
+        }
+        if (mp->getNumGeometries() == 1) {
+            return std::unique_ptr<OGRGeometry>(mp->getGeometryRef(0)->clone());
+        }
+        return mp;
+    }
+    case ShapeType::Null:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace fenmap::detail

@@ -1,0 +1,56 @@
+// Internal: GDAL/OGR helpers shared by the connection, layer and record set code.
+#pragma once
+
+#include "mapcomponent/dataconnection.h"
+#include "mapcomponent/records.h"
+#include "mapcomponent/shapes.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+namespace fenmap::detail {
+
+// Silences GDAL's error printing for the scope (the error handler stack is per thread).
+class QuietErrors {
+public:
+    QuietErrors();
+    ~QuietErrors();
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+};
+
+// Registers GDAL's drivers once.
+void ensureGdal();
+
+struct DatasetCloser {
+    void operator()(GDALDataset* ds) const;
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+// Opens the vector source of a dataset (for update when asked and possible; `updatable`
+// tells which), and finds its OGR layer. Null when the source cannot be read.
+struct OpenedLayer {
+    DatasetPtr ds;
+    OGRLayer* layer = nullptr;
+    bool updatable = false;
+};
+std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate);
+
+// True when the feature belongs to the dataset (the CAD kinds keep one kind of geometry).
+bool acceptsFeature(const GeoDataset& dataset, const OGRFeature& feature);
+
+ShapeType shapeTypeOf(OGRwkbGeometryType type);
+FieldType fieldTypeOf(const OGRFieldDefn& defn);
+TableDesc tableDescOf(const OGRFeatureDefn& defn);
+
+// A new shape from an OGR geometry; null for a missing or empty geometry.
+ShapePtr shapeFromOgr(const OGRGeometry* g);
+// A new OGR geometry of the layer's kind from a shape; null when the shape does not fit the
+// layer (a line into a polygon layer) or is empty.
+std::unique_ptr<OGRGeometry> shapeToOgr(const Shape& shape, OGRwkbGeometryType layerType);
+
+} // namespace fenmap::detail

@@ -1,0 +1,567 @@
+#include "mapcomponent/records.h"
+
+#include "mapcomponent/recordsetimpl.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QSet>
+#include <cmath>
+#include <limits>
+
+namespace fenmap {
+
+using detail::QuietErrors;
+
+namespace {
+
+constexpr int kShapeField = 0;
+constexpr int kFeatureIdField = 1;
+constexpr int kFirstAttribute = 2;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TableDesc
+
+FieldDesc TableDesc::field(int index) const {
+    if (index < 0 || index >= fieldCount()) {
+        return {};
+    }
+    return mFields[static_cast<std::size_t>(index)];
+}
+
+void TableDesc::setField(int index, const FieldDesc& desc) {
+    if (index >= 0 && index < fieldCount()) {
+        mFields[static_cast<std::size_t>(index)] = desc;
+    }
+}
+
+void TableDesc::setFieldName(int index, const QString& name) {
+    if (index >= 0 && index < fieldCount()) {
+        mFields[static_cast<std::size_t>(index)].name = name;
+    }
+}
+
+void TableDesc::setFieldType(int index, FieldType type) {
+    if (index >= 0 && index < fieldCount()) {
+        mFields[static_cast<std::size_t>(index)].type = type;
+    }
+}
+
+void TableDesc::setFieldLength(int index, int length) {
+    if (index >= 0 && index < fieldCount()) {
+        mFields[static_cast<std::size_t>(index)].length = length;
+    }
+}
+
+int TableDesc::indexOf(const QString& name) const {
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (mFields[static_cast<std::size_t>(i)].name.compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recordset::Impl
+
+std::unique_ptr<Recordset::Impl> Recordset::Impl::open(GeoDatasetPtr dataset, const QString& filter,
+                                                       std::optional<std::vector<GIntBig>> fids) {
+    if (!dataset) {
+        return nullptr;
+    }
+    auto opened = detail::openLayer(*dataset, true);
+    if (!opened) {
+        return nullptr;
+    }
+    QuietErrors quiet;
+    auto impl = std::make_unique<Impl>();
+    impl->dataset = std::move(dataset);
+    impl->opened = std::move(*opened);
+    impl->filter = filter.trimmed();
+    impl->fids = std::move(fids);
+    OGRLayer* layer = impl->opened.layer;
+    if (!impl->filter.isEmpty() &&
+        layer->SetAttributeFilter(impl->filter.toUtf8().constData()) != OGRERR_NONE) {
+        return nullptr;
+    }
+    impl->table = detail::tableDescOf(*layer->GetLayerDefn());
+    impl->geomType = layer->GetGeomType();
+    impl->moveFirst();
+    return impl;
+}
+
+void Recordset::Impl::loadFid() {
+    QuietErrors quiet;
+    current.reset();
+    while (fidPos < fids->size()) {
+        OGRFeatureUniquePtr f(opened.layer->GetFeature((*fids)[fidPos]));
+        if (f) {
+            current = std::move(f);
+            eof = false;
+            return;
+        }
+        ++fidPos;
+    }
+    eof = true;
+}
+
+void Recordset::Impl::readNext() {
+    QuietErrors quiet;
+    current.reset();
+    while (OGRFeature* raw = opened.layer->GetNextFeature()) {
+        OGRFeatureUniquePtr f(raw);
+        if (detail::acceptsFeature(*dataset, *f)) {
+            current = std::move(f);
+            eof = false;
+            return;
+        }
+    }
+    eof = true;
+}
+
+void Recordset::Impl::moveFirst() {
+    if (fids) {
+        fidPos = 0;
+        loadFid();
+    } else {
+        opened.layer->ResetReading();
+        readNext();
+    }
+}
+
+void Recordset::Impl::moveNext() {
+    if (eof) {
+        return;
+    }
+    if (fids) {
+        ++fidPos;
+        loadFid();
+    } else {
+        readNext();
+    }
+}
+
+void Recordset::Impl::forEach(const std::function<void(const OGRFeature&)>& visit) const {
+    auto second = detail::openLayer(*dataset, false);
+    if (!second) {
+        return;
+    }
+    QuietErrors quiet;
+    OGRLayer* layer = second->layer;
+    if (fids) {
+        for (GIntBig fid : *fids) {
+            OGRFeatureUniquePtr f(layer->GetFeature(fid));
+            if (f) {
+                visit(*f);
+            }
+        }
+        return;
+    }
+    if (!filter.isEmpty() &&
+        layer->SetAttributeFilter(filter.toUtf8().constData()) != OGRERR_NONE) {
+        return;
+    }
+    for (auto& f : *layer) {
+        if (detail::acceptsFeature(*dataset, *f)) {
+            visit(*f);
+        }
+    }
+}
+
+namespace detail {
+
+QVariant fieldValue(const OGRFeature& f, int index) {
+    if (index == kShapeField) {
+        return {};
+    }
+    if (index == kFeatureIdField) {
+        return f.GetFID() == OGRNullFID ? QVariant() : QVariant(qlonglong(f.GetFID()));
+    }
+    const int i = index - kFirstAttribute;
+    if (i < 0 || i >= f.GetFieldCount() || !f.IsFieldSetAndNotNull(i)) {
+        return {};
+    }
+    const OGRFieldDefn* defn = f.GetFieldDefnRef(i);
+    switch (defn->GetType()) {
+    case OFTInteger:
+        if (defn->GetSubType() == OFSTBoolean) {
+            return QVariant(f.GetFieldAsInteger(i) != 0);
+        }
+        return QVariant(qlonglong(f.GetFieldAsInteger(i)));
+    case OFTInteger64:
+        return QVariant(qlonglong(f.GetFieldAsInteger64(i)));
+    case OFTReal:
+        return QVariant(f.GetFieldAsDouble(i));
+    case OFTDate:
+    case OFTDateTime: {
+        int y = 0, m = 0, d = 0, hh = 0, mm = 0, tz = 0;
+        float ss = 0;
+        f.GetFieldAsDateTime(i, &y, &m, &d, &hh, &mm, &ss, &tz);
+        const QDate date(y, m, d);
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    default:
+        return QVariant(QString::fromUtf8(f.GetFieldAsString(i)));
+    }
+}
+
+QString valueText(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Field
+
+QString Field::name() const {
+    if (mIndex == kShapeField) {
+        return QStringLiteral("Shape");
+    }
+    if (mIndex == kFeatureIdField) {
+        return QStringLiteral("FeatureId");
+    }
+    return mOwner->impl()->table.fieldName(mIndex - kFirstAttribute);
+}
+
+FieldType Field::type() const {
+    if (mIndex == kShapeField) {
+        switch (detail::shapeTypeOf(mOwner->impl()->geomType)) {
+        case ShapeType::Point:
+            return FieldType::Point;
+        case ShapeType::MultiPoint:
+            return FieldType::MultiPoint;
+        case ShapeType::Line:
+            return FieldType::Line;
+        default:
+            return FieldType::Polygon;
+        }
+    }
+    if (mIndex == kFeatureIdField) {
+        return FieldType::Long;
+    }
+    return mOwner->impl()->table.fieldType(mIndex - kFirstAttribute);
+}
+
+int Field::length() const {
+    if (mIndex < kFirstAttribute) {
+        return 0;
+    }
+    return mOwner->impl()->table.fieldLength(mIndex - kFirstAttribute);
+}
+
+QVariant Field::value() const {
+    const OGRFeature* f = mOwner->impl()->shown();
+    return f ? detail::fieldValue(*f, mIndex) : QVariant();
+}
+
+QString Field::valueAsString() const {
+    if (mIndex == kShapeField) {
+        switch (type()) {
+        case FieldType::Point:
+        case FieldType::MultiPoint:
+            return QStringLiteral("Point");
+        case FieldType::Line:
+            return QStringLiteral("Line");
+        default:
+            return QStringLiteral("Polygon");
+        }
+    }
+    return detail::valueText(value());
+}
+
+ShapePtr Field::shape() const {
+    const OGRFeature* f = mOwner->impl()->shown();
+    if (mIndex != kShapeField || !f) {
+        return nullptr;
+    }
+    return detail::shapeFromOgr(f->GetGeometryRef());
+}
+
+bool Field::setValue(const QVariant& value) {
+    Recordset::Impl* impl = mOwner->impl();
+    if (!impl->editing || mIndex < kFirstAttribute) {
+        if (mIndex == kShapeField && impl->editing && value.isNull()) {
+            impl->editing->SetGeometryDirectly(nullptr);
+            return true;
+        }
+        return false;
+    }
+    OGRFeature* f = impl->editing.get();
+    const int i = mIndex - kFirstAttribute;
+    if (i >= f->GetFieldCount()) {
+        return false;
+    }
+    if (value.isNull()) {
+        f->SetFieldNull(i);
+        return true;
+    }
+    const OGRFieldDefn* defn = f->GetFieldDefnRef(i);
+    bool ok = true;
+    switch (defn->GetType()) {
+    case OFTInteger:
+        if (defn->GetSubType() == OFSTBoolean) {
+            f->SetField(i, value.toBool() ? 1 : 0);
+        } else {
+            const qlonglong v = value.toLongLong(&ok);
+            ok = ok && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+            if (ok) {
+                f->SetField(i, static_cast<int>(v));
+            }
+        }
+        break;
+    case OFTInteger64: {
+        const qlonglong v = value.toLongLong(&ok);
+        if (ok) {
+            f->SetField(i, static_cast<GIntBig>(v));
+        }
+        break;
+    }
+    case OFTReal: {
+        const double v = value.toDouble(&ok);
+        ok = ok && std::isfinite(v);
+        if (ok) {
+            f->SetField(i, v);
+        }
+        break;
+    }
+    case OFTDate:
+    case OFTDateTime: {
+        const QDate d = value.toDate();
+        ok = d.isValid();
+        if (ok) {
+            f->SetField(i, d.year(), d.month(), d.day());
+        }
+        break;
+    }
+    default:
+        f->SetField(i, value.toString().toUtf8().constData());
+        break;
+    }
+    return ok;
+}
+
+bool Field::setShape(const Shape& shape) {
+    Recordset::Impl* impl = mOwner->impl();
+    if (!impl->editing || mIndex != kShapeField) {
+        return false;
+    }
+    std::unique_ptr<OGRGeometry> g = detail::shapeToOgr(shape, impl->geomType);
+    if (!g) {
+        return false;
+    }
+    impl->editing->SetGeometryDirectly(g.release());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recordset
+
+Recordset::Recordset(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {
+    const int n = kFirstAttribute + mImpl->table.fieldCount();
+    mFields.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        mFields.push_back(Field(this, i));
+    }
+}
+
+Recordset::~Recordset() {
+    if (mImpl && mImpl->wroteInSession) {
+        QuietErrors quiet;
+        mImpl->opened.layer->SyncToDisk();
+    }
+}
+
+bool Recordset::eof() const {
+    return mImpl->eof;
+}
+
+void Recordset::moveFirst() {
+    mImpl->moveFirst();
+}
+
+void Recordset::moveNext() {
+    mImpl->moveNext();
+}
+
+int Recordset::recordCount() const {
+    if (mImpl->count) {
+        return *mImpl->count;
+    }
+    QuietErrors quiet;
+    int n = 0;
+    const DatasetKind kind = mImpl->dataset->kind();
+    if (mImpl->fids) {
+        n = static_cast<int>(mImpl->fids->size());
+    } else if (kind == DatasetKind::Shapefile || kind == DatasetKind::Coverage) {
+        n = static_cast<int>(std::max<GIntBig>(0, mImpl->opened.layer->GetFeatureCount(TRUE)));
+    } else {
+        mImpl->forEach([&n](const OGRFeature&) { ++n; });
+    }
+    mImpl->count = n;
+    return n;
+}
+
+int Recordset::fieldCount() const {
+    return static_cast<int>(mFields.size());
+}
+
+Field* Recordset::field(int index) {
+    if (index < 0 || index >= fieldCount()) {
+        return nullptr;
+    }
+    return &mFields[static_cast<std::size_t>(index)];
+}
+
+Field* Recordset::field(const QString& name) {
+    const QString wanted = name.trimmed();
+    for (Field& f : mFields) {
+        if (f.name().compare(wanted, Qt::CaseInsensitive) == 0) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+TableDesc Recordset::tableDesc() const {
+    return mImpl->table;
+}
+
+ShapeType Recordset::shapeType() const {
+    return detail::shapeTypeOf(mImpl->geomType);
+}
+
+bool Recordset::updatable() const {
+    return mImpl->opened.updatable;
+}
+
+EditMode Recordset::editMode() const {
+    return mImpl->mode;
+}
+
+bool Recordset::edit() {
+    if (!updatable() || mImpl->eof || !mImpl->current || mImpl->editing) {
+        return false;
+    }
+    mImpl->editing.reset(mImpl->current->Clone());
+    mImpl->mode = EditMode::InProgress;
+    return true;
+}
+
+bool Recordset::addNew() {
+    if (!updatable() || mImpl->editing) {
+        return false;
+    }
+    mImpl->editing.reset(new OGRFeature(mImpl->opened.layer->GetLayerDefn()));
+    mImpl->mode = EditMode::Add;
+    return true;
+}
+
+bool Recordset::update() {
+    if (!mImpl->editing) {
+        mImpl->error = QStringLiteral("No record is being edited");
+        return false;
+    }
+    QuietErrors quiet;
+    CPLErrorReset();
+    OGRLayer* layer = mImpl->opened.layer;
+    const OGRErr err = mImpl->mode == EditMode::Add ? layer->CreateFeature(mImpl->editing.get())
+                                                    : layer->SetFeature(mImpl->editing.get());
+    if (err != OGRERR_NONE) {
+        mImpl->error = QString::fromUtf8(CPLGetLastErrorMsg());
+        return false;
+    }
+    // Written through at once, so other readers of the file (and ogrinfo) see the record.
+    layer->SyncToDisk();
+    mImpl->wroteInSession = true;
+    mImpl->current = std::move(mImpl->editing);
+    mImpl->eof = false;
+    mImpl->mode = EditMode::InProgress;
+    mImpl->count.reset();
+    return true;
+}
+
+void Recordset::cancelUpdate() {
+    mImpl->editing.reset();
+    mImpl->mode = mImpl->wroteInSession ? EditMode::InProgress : EditMode::None;
+}
+
+bool Recordset::stopEditing() {
+    mImpl->editing.reset();
+    mImpl->mode = EditMode::None;
+    if (!mImpl->wroteInSession) {
+        return true;
+    }
+    mImpl->wroteInSession = false;
+    QuietErrors quiet;
+    return mImpl->opened.layer->SyncToDisk() == OGRERR_NONE;
+}
+
+std::optional<FieldStatistics> Recordset::calculateStatistics(const QString& fieldName) const {
+    auto* self = const_cast<Recordset*>(this);
+    const Field* f = self->field(fieldName);
+    if (!f || !(f->type() == FieldType::Long || f->type() == FieldType::Double)) {
+        return std::nullopt;
+    }
+    const int index = f->mIndex;
+    FieldStatistics s;
+    double m2 = 0.0;
+    s.minimum = std::numeric_limits<double>::infinity();
+    s.maximum = -std::numeric_limits<double>::infinity();
+    mImpl->forEach([&](const OGRFeature& feature) {
+        const QVariant v = detail::fieldValue(feature, index);
+        if (v.isNull()) {
+            return;
+        }
+        const double x = v.toDouble();
+        ++s.count;
+        s.sum += x;
+        s.minimum = std::min(s.minimum, x);
+        s.maximum = std::max(s.maximum, x);
+        // Welford's running variance (Knuth, TAOCP vol. 2, 3rd ed., 4.2.2, p. 232).
+        const double delta = x - s.mean;
+        s.mean += delta / s.count;
+        m2 += delta * (x - s.mean);
+    });
+    if (s.count == 0) {
+        return std::nullopt;
+    }
+    s.stdDev = std::sqrt(m2 / s.count);
+    return s;
+}
+
+QStringList Recordset::distinctValues(const QString& fieldName) const {
+    auto* self = const_cast<Recordset*>(this);
+    const Field* f = self->field(fieldName);
+    QStringList values;
+    if (!f || f->mIndex == kShapeField) {
+        return values;
+    }
+    const int index = f->mIndex;
+    QSet<QString> seen;
+    mImpl->forEach([&](const OGRFeature& feature) {
+        const QString text = detail::valueText(detail::fieldValue(feature, index));
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            values << text;
+        }
+    });
+    return values;
+}
+
+QString Recordset::lastError() const {
+    return mImpl->error;
+}
+
+} // namespace fenmap
