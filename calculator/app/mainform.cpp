@@ -1,0 +1,859 @@
+#include "mainform.h"
+
+#include "calculator/app/numbertext.h"
+#include "calculator/geodesy/datums.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QWindow>
+
+#include <climits>
+#include <cmath>
+#include <ctime>
+
+namespace kestrin {
+
+namespace {
+
+constexpr double RadToDeg = 57.29577951308232;
+constexpr double DegToRad = 0.017453292519943295;
+constexpr double Pi = 3.14159265358979323846;
+constexpr double HalfPi = Pi / 2;
+
+constexpr const char* MessageCaption = "Zizerezevi Vezizide Vadaduzor";
+constexpr const char* DecimalMessage = "Decimal values not allowed in this field";
+constexpr const char* NegativeMessage = "Negitive values not allowed in this field";
+constexpr const char* MapHint = "Click or drag mouse on map";
+
+const char* const ContinentItems[] = {"South America", "Africa/Australia", "North America",
+                                      "Europa/Asia"};
+
+// Truncation toward zero into a 32-bit integer. Values beyond the integer range are held at
+// its ends and NaN gives 0, where a plain conversion would be undefined.
+std::int32_t truncToInt(double v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+QString format(const char* pattern, double v) {
+    return QString::asprintf(pattern, v);
+}
+
+QString format(const char* pattern, int v) {
+    return QString::asprintf(pattern, v);
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent), mQtSink(std::make_unique<QtMessageSink>(this)), mSink(mQtSink.get()) {
+    MarkerPattern.fill(qRgb(255, 0, 0));
+    buildControls();
+    // The projection of the data model: datum 13 at longitude 0, latitude 0.
+    Projection = std::make_unique<utm>(Datum, Longitude, Latitude);
+    InitControls();
+    // FormActivate runs again when the window is reactivated after another form of the
+    // program (such as the About box) closed; message boxes and other programs do not count.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now)
+            return;
+        QWidget* top = now->window();
+        if (top != this && qobject_cast<QDialog*>(top) && !qobject_cast<QMessageBox*>(top))
+            mOtherFormWasActive = true;
+    });
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName("Client");
+    client->setFixedSize(560, 390);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(11);
+    client->setFont(font);
+    setCentralWidget(client);
+
+    const QImage maps[] = {QImage(":/maps/utm_nw.png"), QImage(":/maps/utm_ne.png"),
+                           QImage(":/maps/utm_sw.png"), QImage(":/maps/utm_se.png")};
+    MapImage** mapControls[] = {&UTM_NW, &UTM_NE, &UTM_SW, &UTM_SE};
+    const char* mapNames[] = {"UTM_NW", "UTM_NE", "UTM_SW", "UTM_SE"};
+    for (int i = 0; i < 4; ++i) {
+        auto* m = new MapImage(client);
+        m->setObjectName(mapNames[i]);
+        m->setImage(maps[i]);
+        m->move(10, 0);
+        m->setCursor(Qt::CrossCursor);
+        m->setToolTip(MapHint);
+        connect(m, &MapImage::mouseDown, this, &TMainForm::UTM_MapMouseDown);
+        connect(m, &MapImage::mouseMove, this, &TMainForm::UTM_MapMouseMove);
+        connect(m, &MapImage::mouseUp, this, &TMainForm::UTM_MapMouseUp);
+        *mapControls[i] = m;
+    }
+
+    auto caption = [client](const char* name, const char* text, int x, int y, int w = 180) {
+        auto* l = new QLabel(text, client);
+        l->setObjectName(name);
+        l->setGeometry(x, y, w, 14);
+        return l;
+    };
+    auto edit = [client](const char* name, const char* hint, int x, int y, int w) {
+        auto* e = new EditField(client);
+        e->setObjectName(name);
+        e->setToolTip(hint);
+        e->setGeometry(x, y, w, 22);
+        return e;
+    };
+    auto upDown = [client](const char* name, EditField* field, int lo, int hi, bool wrap) {
+        auto* u = new UpDown(field, lo, hi, wrap, client);
+        u->setObjectName(name);
+        u->setToolTip(field->toolTip());
+        const QRect r = field->geometry();
+        u->setGeometry(r.right() + 1, r.top(), 16, r.height());
+        return u;
+    };
+    auto value = [client](const char* name, int x, int y, int w, int h) {
+        auto* l = new QLabel(client);
+        l->setObjectName(name);
+        l->setGeometry(x, y, w, h);
+        return l;
+    };
+
+    // Column 1: longitude, latitude, world quarter.
+    caption("LonLabel", "Longitude (Deg|Min)", 10, 244);
+    LonEdit = edit("LonEdit", "Type longitude degrees", 10, 258, 36);
+    LonUpDown = upDown("LonUpDown", LonEdit, 0, 179, true);
+    LonEditMinutes = edit("LonEditMinutes", "Type longitude minutes", 64, 258, 52);
+    LonUpDownMinutes = upDown("LonUpDownMinutes", LonEditMinutes, 0, 59, true);
+    LonDecimal = value("LonDecimal", 134, 258, 70, 22);
+    caption("LatLabel", "Latitude (Deg|Min)", 10, 292);
+    LatEdit = edit("LatEdit", "Type latitude degrees", 10, 306, 36);
+    LatUpDown = upDown("LatUpDown", LatEdit, 0, 89, true);
+    LatEditMinutes = edit("LatEditMinutes", "Type latitude minutes", 64, 306, 52);
+    LatUpDownMinutes = upDown("LatUpDownMinutes", LatEditMinutes, 0, 59, true);
+    LatDecimal = value("LatDecimal", 134, 306, 70, 22);
+    caption("ContinentLabel", "Continents", 10, 340);
+    ContinentSwitch = new QComboBox(client);
+    ContinentSwitch->setObjectName("ContinentSwitch");
+    ContinentSwitch->setToolTip("Select world quarters");
+    ContinentSwitch->setGeometry(10, 354, 150, 24);
+
+    // Column 2: easting, northing, datum.
+    caption("XLabel", "UTM Easting (km|m)", 210, 244, 170);
+    XEdit = edit("XEdit", "Type UTM km easting", 210, 258, 44);
+    XUpDown = upDown("XUpDown", XEdit, 100, 800, false);
+    XEditMeters = edit("XEditMeters", "Type UTM m easting", 274, 258, 50);
+    XUpDownMeters = upDown("XUpDownMeters", XEditMeters, 0, 999, true);
+    caption("YLabel", "UTM Northing (km|m)", 210, 292, 170);
+    YEdit = edit("YEdit", "Type UTM km northing", 210, 306, 44);
+    YUpDown = upDown("YUpDown", YEdit, 0, 10000, false);
+    YEditMeters = edit("YEditMeters", "Type UTM m northing", 274, 306, 50);
+    YUpDownMeters = upDown("YUpDownMeters", YEditMeters, 0, 999, true);
+    caption("DatumLabel", "Datum", 210, 340, 170);
+    DatumSwitch = new QComboBox(client);
+    DatumSwitch->setObjectName("DatumSwitch");
+    DatumSwitch->setToolTip("Select map's datum");
+    DatumSwitch->setGeometry(210, 354, 170, 24);
+
+    // Column 3: zone, date, elevation. The elevation field holds metres, so its caption and
+    // hint say metres.
+    caption("ZoneLabel", "UTM Zone", 388, 244, 80);
+    ZoneEdit = edit("ZoneEdit", "Type UTM zone", 388, 258, 44);
+    ZoneUpDown = upDown("ZoneUpDown", ZoneEdit, -60, 60, false);
+    caption("DateLabel", "Date (decimal)", 388, 292, 84);
+    DateEdit = edit("DateEdit", "Type decimal date", 388, 306, 56);
+    DateUpDown = upDown("DateUpDown", DateEdit, 1900, 2005, false);
+    caption("ElevLabel", "Elevation (m)", 388, 340, 80);
+    ElevEdit = edit("ElevEdit", "Type elevation in m", 388, 354, 56);
+    ElevUpDown = upDown("ElevUpDown", ElevEdit, -1000, 5000, false);
+
+    // Column 4: compass and results.
+    caption("CompassLabel", "Bearing", 470, 244, 80);
+    Compass = new MapImage(client);
+    Compass->setObjectName("Compass");
+    QImage blank(70, 70, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    Compass->setImage(blank);
+    Compass->move(472, 258);
+    caption("DecLabel", "Declination", 470, 330, 85);
+    DecValue = value("DecValue", 470, 344, 85, 14);
+    caption("ConLabel", "UTM Grid", 470, 358, 85);
+    ConValue = value("ConValue", 470, 372, 85, 14);
+
+    for (EditField* f : {LonEdit, LonEditMinutes})
+        connect(f, &EditField::change, this, [this, f] { LonEditChange(f); });
+    for (EditField* f : {LatEdit, LatEditMinutes})
+        connect(f, &EditField::change, this, [this, f] { LatEditChange(f); });
+    for (EditField* f : {XEdit, XEditMeters})
+        connect(f, &EditField::change, this, [this, f] { XEditChange(f); });
+    for (EditField* f : {YEdit, YEditMeters})
+        connect(f, &EditField::change, this, [this, f] { YEditChange(f); });
+    connect(ZoneEdit, &EditField::change, this, &TMainForm::ZoneEditChange);
+    connect(DateEdit, &EditField::change, this, &TMainForm::DateEditChange);
+    connect(ElevEdit, &EditField::change, this, &TMainForm::ElevEditChange);
+    // `activated` is the user's choice only: a selection made by the program raises nothing.
+    connect(DatumSwitch, &QComboBox::activated, this, &TMainForm::DatumSwitchChange);
+    connect(ContinentSwitch, &QComboBox::activated, this, &TMainForm::ContinentSwitchChange);
+    connect(LonUpDown, &UpDown::changing, this, &TMainForm::LonUpDownChanging);
+    connect(LonUpDownMinutes, &UpDown::changing, this, &TMainForm::LonUpDownMinutesChanging);
+    connect(LatUpDown, &UpDown::changing, this, &TMainForm::LatUpDownChanging);
+    connect(LatUpDownMinutes, &UpDown::changing, this, &TMainForm::LatUpDownMinutesChanging);
+    connect(XUpDown, &UpDown::changing, this, &TMainForm::XUpDownChanging);
+    connect(XUpDownMeters, &UpDown::changing, this, &TMainForm::XUpDownMetersChanging);
+    connect(YUpDown, &UpDown::changing, this, &TMainForm::YUpDownChanging);
+    connect(YUpDownMeters, &UpDown::changing, this, &TMainForm::YUpDownMetersChanging);
+    connect(ZoneUpDown, &UpDown::changing, this, &TMainForm::ZoneUpDownChanging);
+    connect(DateUpDown, &UpDown::changing, this, &TMainForm::DateUpDownChanging);
+    connect(ElevUpDown, &UpDown::changing, this, &TMainForm::ElevUpDownChanging);
+}
+
+void TMainForm::InitControls() {
+    for (const kestrin::Datum& d : kDatums)
+        DatumSwitch->addItem(d.name);
+    DatumSwitch->setCurrentIndex(Datum);
+    for (const char* item : ContinentItems)
+        ContinentSwitch->addItem(item);
+    ContinentSwitch->setCurrentIndex(2 * North + East);
+
+    UTM_NW->show();
+    UTM_SW->hide();
+    UTM_NE->hide();
+    UTM_SE->hide();
+    SavedPixels.fill(0);
+
+    Projection->forward(Longitude, Latitude, Easting, Northing);
+    Zone = Projection->get_zone();
+
+    // 1900 + years since 1900 + (day of the year from 0) / 365, in local time.
+    StartTime = QDateTime::currentDateTime();
+    const std::time_t now = StartTime.toSecsSinceEpoch();
+    std::tm local{};
+    localtime_r(&now, &local);
+    DecimalDate = static_cast<float>(1900 + local.tm_year + local.tm_yday * 0.0027397260273972603);
+
+    Magnet = std::make_unique<magnet2>(DecimalDate, static_cast<float>(Longitude),
+                                       static_cast<float>(Latitude), static_cast<float>(Elevation),
+                                       MessageText);
+    ModelComputed = Magnet->calculate(MessageText);
+
+    for (QWidget* c : {static_cast<QWidget*>(DateEdit), static_cast<QWidget*>(LonEdit),
+                       static_cast<QWidget*>(LatEdit), static_cast<QWidget*>(XEdit),
+                       static_cast<QWidget*>(YEdit), static_cast<QWidget*>(ZoneEdit),
+                       static_cast<QWidget*>(ElevEdit), static_cast<QWidget*>(DecValue),
+                       static_cast<QWidget*>(ConValue)})
+        ShowValue(c);
+}
+
+void TMainForm::message(const char* text) {
+    mSink->message(MessageCaption, text);
+}
+
+bool TMainForm::NoSkipFlagSet() const {
+    return !(SkipLon || SkipLat || SkipEasting || SkipNorthing || SkipZone || SkipDate ||
+             SkipElevation || SkipDatum);
+}
+
+double TMainForm::GetEditValue(EditField* field) {
+    // The text is read whole; fields hold at most EditField::MaxTextLength (63) characters, so
+    // it always fits the 64-character working buffer, and longer texts would be cut there.
+    const int caret = field->cursorPosition();
+    QString text = field->text().left(EditField::MaxTextLength);
+    field->setCursorPosition(caret);
+
+    const bool unsignedWhole =
+        field == LonEdit || field == LatEdit || field == XEdit || field == YEdit;
+    if (unsignedWhole && (text.contains(u'.') || text.contains(u'-'))) {
+        if (text.contains(u'.')) {
+            text.chop(1);
+            message(DecimalMessage);
+        } else {
+            // Every minus sign goes: with one left the field would hold a negative value whose
+            // sign contradicts the world quarter.
+            text.remove(u'-');
+            message(NegativeMessage);
+        }
+        if (field == LonEdit)
+            SkipLon = true;
+        else if (field == LatEdit)
+            SkipLat = true;
+        else if (field == XEdit)
+            SkipEasting = true;
+        else
+            SkipNorthing = true;
+        field->writeText(text);
+    }
+
+    double v = leadingNumber(text);
+    if (!(v >= -100000.0 && v <= 100000.0)) // also catches infinities
+        v = 0.0;
+
+    // The partner field is read without checks or clamping; its caret goes to the start.
+    auto partner = [](EditField* other) {
+        const double n = leadingNumber(other->text());
+        other->setCursorPosition(0);
+        return n;
+    };
+    if (field == LonEdit || field == LonEditMinutes || field == LatEdit ||
+        field == LatEditMinutes) {
+        const bool lon = field == LonEdit || field == LonEditMinutes;
+        const bool degrees = field == LonEdit || field == LatEdit;
+        EditField* other =
+            lon ? (degrees ? LonEditMinutes : LonEdit) : (degrees ? LatEditMinutes : LatEdit);
+        const double n = partner(other);
+        double r = degrees ? (v + n / 60) * DegToRad : (n + v / 60) * DegToRad;
+        if ((lon ? East : North) == 0)
+            r = -r;
+        return r;
+    }
+    if (field == XEdit)
+        return v * 1000 + partner(XEditMeters);
+    if (field == XEditMeters)
+        return 1000 * partner(XEdit) + v;
+    if (field == YEdit)
+        return v * 1000 + partner(YEditMeters);
+    if (field == YEditMeters)
+        return 1000 * partner(YEdit) + v;
+    if (field == ElevEdit)
+        return v * 0.001;
+    return v; // DateEdit, ZoneEdit
+}
+
+void TMainForm::ShowValue(QWidget* control) {
+    const double lon = std::fabs(Longitude) * RadToDeg;
+    const double lat = std::fabs(Latitude) * RadToDeg;
+    if (control == LonEdit || control == LatEdit) {
+        const bool isLon = control == LonEdit;
+        const double deg = isLon ? lon : lat;
+        const double whole = std::trunc(deg);
+        (isLon ? LonDecimal : LatDecimal)->setText(format("%10.5f°", deg));
+        (isLon ? LonEditMinutes : LatEditMinutes)->writeText(format("%6.3f", (deg - whole) * 60));
+        (isLon ? SkipLon : SkipLat) = true;
+        (isLon ? LonEdit : LatEdit)->writeText(format("%4d", truncToInt(whole)));
+    } else if (control == XEdit || control == YEdit) {
+        const bool isX = control == XEdit;
+        const std::int32_t metres = truncToInt(isX ? Easting : Northing);
+        (isX ? XEditMeters : YEditMeters)->writeText(format("%4d", metres % 1000));
+        (isX ? SkipEasting : SkipNorthing) = true;
+        (isX ? XEdit : YEdit)->writeText(format("%4d", metres / 1000));
+    } else if (control == DateEdit) {
+        DateEdit->writeText(format("%7.2f", static_cast<double>(DecimalDate)));
+    } else if (control == ZoneEdit) {
+        ZoneEdit->writeText(format("%4d", Zone));
+    } else if (control == ElevEdit) {
+        ElevEdit->writeText(format("%8.2f", Elevation * 1000));
+    } else if (control == DecValue) {
+        if (ModelComputed)
+            DecValue->setText(format("%6.2f", Magnet->declination * RadToDeg));
+        else
+            DecValue->clear();
+        DrawCompass();
+    } else if (control == ConValue) {
+        ConValue->setText(format("%6.2f", Projection->convergence(Longitude, Latitude) * RadToDeg));
+    }
+}
+
+void TMainForm::ShowGrid(bool show) {
+    SkipEasting = true;
+    SkipNorthing = true;
+    if (show) {
+        LonDecimal->setText(format("%10.5f°", std::fabs(Longitude) * RadToDeg));
+        LatDecimal->setText(format("%10.5f°", std::fabs(Latitude) * RadToDeg));
+        ShowValue(XEdit);
+        ShowValue(YEdit);
+    } else {
+        Easting = 0;
+        Northing = 0;
+        XEdit->writeText(QString());
+        YEdit->writeText(QString());
+    }
+}
+
+void TMainForm::ShowGeographic(bool show) {
+    SkipLon = true;
+    SkipLat = true;
+    if (show) {
+        ShowValue(LonEdit);
+        ShowValue(LatEdit);
+    } else {
+        SkipZone = true;
+        Longitude = 0;
+        Latitude = 0;
+        Zone = 0;
+        LonEdit->writeText(QString());
+        LatEdit->writeText(QString());
+        ZoneEdit->writeText(QString());
+    }
+}
+
+void TMainForm::RebuildProjection() {
+    Projection = std::make_unique<utm>(Datum, Longitude, Latitude);
+}
+
+void TMainForm::RunModel() {
+    Magnet->longitude = static_cast<float>(Longitude);
+    Magnet->latitude = static_cast<float>(Latitude);
+    Magnet->elevation = static_cast<float>(Elevation);
+    if (Magnet->calculate(MessageText))
+        ModelComputed = true;
+}
+
+void TMainForm::ShowResults() {
+    ShowValue(DecValue);
+    ShowValue(ConValue);
+}
+
+void TMainForm::ReplaceModel() {
+    const float lon = static_cast<float>(Longitude);
+    const float lat = static_cast<float>(Latitude);
+    const float elev = static_cast<float>(Elevation);
+    if (DecimalDate >= 2000.0f)
+        Magnet = std::make_unique<magnet2>(DecimalDate, lon, lat, elev, MessageText);
+    else
+        Magnet = std::make_unique<magnet1>(DecimalDate, lon, lat, elev, MessageText);
+    // The constructor's own calculate reports nothing; asking again with the same inputs tells
+    // whether the new model has outputs.
+    ModelComputed = Magnet->calculate(MessageText);
+}
+
+void TMainForm::GeographicUpdate(bool placeMarker) {
+    if (Projection->outside_zone(Longitude, Latitude)) { // G1
+        SkipZone = true;
+        RebuildProjection();
+        Zone = Projection->get_zone();
+        ShowValue(ZoneEdit);
+    }
+    Projection->forward(Longitude, Latitude, Easting, Northing); // G2
+    ShowGrid(true);                                              // G3
+    RunModel();                                                  // G4
+    ShowResults();                                               // G5
+    if (placeMarker && !MarkerSuspended)                         // G6
+        PlaceMarker();
+}
+
+void TMainForm::LonEditChange(EditField* sender) {
+    if (!SkipLon) {
+        Longitude = GetEditValue(sender);
+        if (!(Longitude >= -Pi && Longitude <= Pi))
+            ShowGrid(false);
+        else
+            GeographicUpdate(true);
+    }
+    SkipLon = false;
+}
+
+void TMainForm::LatEditChange(EditField* sender) {
+    if (!SkipLat) {
+        Latitude = GetEditValue(sender);
+        if (!(Latitude >= -HalfPi && Latitude <= HalfPi))
+            ShowGrid(false);
+        else
+            GeographicUpdate(true);
+    }
+    SkipLat = false;
+}
+
+void TMainForm::XEditChange(EditField* sender) {
+    if (!SkipEasting) {
+        Easting = GetEditValue(sender);
+        SkipZone = true;
+        Projection->inverse(Easting, Northing, Longitude, Latitude);
+        if (Projection->outside_zone(Longitude, Latitude)) {
+            if (EastingStepped) {
+                RebuildProjection();
+                Projection->forward(Longitude, Latitude, Easting, Northing);
+                ShowGrid(true);
+                ShowGeographic(true);
+                Zone = Projection->get_zone();
+                ShowValue(ZoneEdit);
+                RunModel();
+                ShowResults();
+                if (!MarkerSuspended)
+                    PlaceMarker();
+            } else {
+                SkipLon = true;
+                SkipLat = true;
+                LonEdit->writeText(QString());
+                LatEdit->writeText(QString());
+                ZoneEdit->writeText(QString());
+            }
+        } else {
+            ShowGeographic(true);
+            Zone = Projection->get_zone();
+            ShowValue(ZoneEdit);
+            RunModel();
+            ShowResults();
+            if (!MarkerSuspended)
+                PlaceMarker();
+        }
+    }
+    SkipEasting = false;
+    EastingStepped = false;
+}
+
+void TMainForm::YEditChange(EditField* sender) {
+    if (!SkipNorthing) {
+        Northing = GetEditValue(sender);
+        Projection->inverse(Easting, Northing, Longitude, Latitude);
+        if (Projection->outside_zone(Longitude, Latitude)) {
+            SkipZone = true;
+            RebuildProjection();
+            Zone = Projection->get_zone();
+            ShowValue(ZoneEdit);
+            Projection->forward(Longitude, Latitude, Easting, Northing);
+            ShowGrid(true);
+        }
+        ShowGeographic(true);
+        RunModel();
+        ShowResults();
+        if (!MarkerSuspended)
+            PlaceMarker();
+    }
+    SkipNorthing = false;
+}
+
+void TMainForm::ZoneEditChange() {
+    if (!SkipZone) {
+        const std::int32_t old = Zone;
+        Zone = truncToInt(GetEditValue(ZoneEdit));
+        if (Zone == 0) {
+            // Zone 0 does not exist: it is stepped over toward the other hemisphere's zone 1.
+            Zone = old > 0 ? -1 : (old < 0 ? 1 : 0);
+            SkipZone = true;
+            ShowValue(ZoneEdit);
+        }
+        if (Zone < -60 || Zone > 60) {
+            ShowGeographic(false);
+        } else {
+            // The zone's western edge, moved 0.0001 rad east into the zone.
+            Longitude = (std::abs(Zone) - 31) * 6 * DegToRad + 0.0001;
+            if ((Latitude < 0 && Zone > 0) || (Latitude > 0 && Zone < 0))
+                Latitude = -Latitude;
+            if ((East && Zone >= -30 && Zone <= 30) || (!East && (Zone > 30 || Zone < -30))) {
+                East = !East;
+                ContinentSwitch->setCurrentIndex(2 * North + East);
+                ShowQuarter();
+            }
+            if ((North && Zone < 0) || (!North && Zone > 0)) {
+                North = !North;
+                ContinentSwitch->setCurrentIndex(2 * North + East);
+                ShowQuarter();
+            }
+            RebuildProjection();
+            // The grid position stays and is read again in the new zone.
+            Projection->inverse(Easting, Northing, Longitude, Latitude);
+            ShowGeographic(true);
+            ShowGrid(true);
+            RunModel();
+            ShowResults();
+            if (!MarkerSuspended)
+                PlaceMarker();
+        }
+    }
+    SkipZone = false;
+}
+
+void TMainForm::DateEditChange() {
+    if (!SkipDate) {
+        DecimalDate = static_cast<float>(GetEditValue(DateEdit));
+        if (!(DecimalDate >= 1900.0f && DecimalDate <= 2005.0f)) {
+            DecimalDate = 0.0f;
+            DecValue->clear();
+            ConValue->clear();
+        } else {
+            Magnet->date = DecimalDate;
+            if (!Magnet->calculate(MessageText))
+                ReplaceModel();
+            else
+                ModelComputed = true;
+            ShowResults();
+        }
+    }
+    SkipDate = false;
+}
+
+void TMainForm::ElevEditChange() {
+    if (!SkipElevation) {
+        Elevation = GetEditValue(ElevEdit);
+        if (!(Elevation >= -1.0 && Elevation <= 600.0)) {
+            Elevation = 0.0;
+            DecValue->clear();
+            ConValue->clear();
+        } else {
+            RunModel();
+            ShowResults();
+        }
+    }
+    SkipElevation = false;
+}
+
+void TMainForm::DatumSwitchChange() {
+    if (!SkipDatum) {
+        const std::int32_t old = Datum;
+        Datum = DatumSwitch->currentIndex();
+        RebuildProjection();
+        Projection->shift_from_datum(old, Longitude, Latitude, Elevation);
+        Projection->forward(Longitude, Latitude, Easting, Northing);
+        ShowGeographic(true);
+        ShowGrid(true);
+    }
+    SkipDatum = false;
+}
+
+void TMainForm::ContinentSwitchChange() {
+    SkipZone = true;
+    const int index = ContinentSwitch->currentIndex();
+    East = index % 2;
+    North = index / 2;
+    if ((East && Longitude < 0) || (!East && Longitude > 0))
+        Longitude = -Longitude;
+    if ((North && Latitude < 0) || (!North && Latitude > 0))
+        Latitude = -Latitude;
+    if (Projection->outside_zone(Longitude, Latitude)) {
+        RebuildProjection();
+        Zone = Projection->get_zone();
+        ShowValue(ZoneEdit);
+        ShowGeographic(true);
+    }
+    Projection->forward(Longitude, Latitude, Easting, Northing);
+    ShowGrid(true);
+    RunModel();
+    ShowResults();
+    ShowQuarter();
+    if (!MarkerSuspended)
+        PlaceMarker();
+    // When the position stayed in its zone (longitude 0, or the quarter chosen again) no zone
+    // write consumed the flag; left set it would swallow the user's next zone entry.
+    SkipZone = false;
+}
+
+// Up-down positions. The small offset keeps a value such as 0.3 km x 1000 = 299.99999... on its
+// intended whole number; it points away from zero so that negative values are treated alike.
+static std::int32_t wholePart(double v) {
+    return truncToInt(v + std::copysign(0.00001, v));
+}
+
+void TMainForm::LonUpDownChanging() {
+    const double d = std::fabs(GetEditValue(LonEdit) * RadToDeg);
+    LonUpDown->setPosition(wholePart(d));
+}
+
+void TMainForm::LonUpDownMinutesChanging() {
+    const double d = std::fabs(GetEditValue(LonEdit) * RadToDeg);
+    LonUpDownMinutes->setPosition(wholePart((d - std::trunc(d)) * 60));
+}
+
+void TMainForm::LatUpDownChanging() {
+    const double d = std::fabs(GetEditValue(LatEdit) * RadToDeg);
+    LatUpDown->setPosition(wholePart(d));
+}
+
+void TMainForm::LatUpDownMinutesChanging() {
+    const double d = std::fabs(GetEditValue(LatEdit) * RadToDeg);
+    LatUpDownMinutes->setPosition(wholePart((d - std::trunc(d)) * 60));
+}
+
+void TMainForm::XUpDownChanging() {
+    XUpDown->setPosition(truncToInt(GetEditValue(XEdit) * 0.001));
+    EastingStepped = true;
+}
+
+void TMainForm::XUpDownMetersChanging() {
+    XUpDownMeters->setPosition(truncToInt(GetEditValue(XEdit)) % 1000);
+}
+
+void TMainForm::YUpDownChanging() {
+    YUpDown->setPosition(truncToInt(GetEditValue(YEdit) * 0.001));
+}
+
+void TMainForm::YUpDownMetersChanging() {
+    YUpDownMeters->setPosition(truncToInt(GetEditValue(YEdit)) % 1000);
+}
+
+void TMainForm::ZoneUpDownChanging() {
+    ZoneUpDown->setPosition(truncToInt(GetEditValue(ZoneEdit)));
+}
+
+void TMainForm::DateUpDownChanging() {
+    DateUpDown->setPosition(truncToInt(GetEditValue(DateEdit)));
+}
+
+void TMainForm::ElevUpDownChanging() {
+    ElevUpDown->setPosition(wholePart(GetEditValue(ElevEdit) * 1000));
+}
+
+void TMainForm::DrawCompass() {
+    QImage& image = Compass->image();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.fillRect(image.rect(), Qt::white);
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(Qt::NoBrush);
+    // The circle's bounding box runs from (2, 2) to (68, 68), right and bottom edges excluded.
+    p.drawEllipse(QRect(2, 2, 66, 66));
+    QFont font = Compass->font();
+    font.setPixelSize(12);
+    font.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(font);
+    const struct {
+        int x, y;
+        const char* letter;
+    } letters[] = {{30, 4, "N"}, {30, 50, "S"}, {6, 27, "W"}, {55, 27, "E"}};
+    for (const auto& l : letters)
+        p.drawText(QRect(l.x, l.y, 16, 16), Qt::AlignLeft | Qt::AlignTop, l.letter);
+    if (ModelComputed) {
+        const double d = Magnet->declination;
+        const int a = truncToInt(30 * std::sin(d));
+        const int b = truncToInt(30 * std::cos(d));
+        p.setPen(QPen(Qt::red, 2));
+        p.drawLine(35, 35, 35 + a, 35 - b);
+    }
+    p.end();
+    Compass->update();
+}
+
+MapImage* TMainForm::VisibleMap(std::initializer_list<MapImage*> order) const {
+    MapImage* visible = nullptr;
+    for (MapImage* m : order)
+        if (!m->isHidden())
+            visible = m;
+    return visible;
+}
+
+void TMainForm::RestoreMarkerPixels(MapImage* image) {
+    if (!image)
+        return;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 5; ++col)
+            image->setPixel(MarkerLeft + col, MarkerTop + row, SavedPixels[5 * row + col]);
+}
+
+void TMainForm::PlaceMarker() {
+    MapImage* image = VisibleMap({UTM_NW, UTM_NE, UTM_SW, UTM_SE});
+    if (!image)
+        return;
+    const double lon = Longitude * RadToDeg;
+    const double lat = Latitude * RadToDeg;
+    const bool west = image == UTM_NW || image == UTM_SW;
+    const bool north = image == UTM_NW || image == UTM_NE;
+    const int x = truncToInt(west ? 3 * lon + 540 : 3 * lon);
+    const int y = truncToInt(north ? 240 - 3 * lat : -3 * lat);
+    if (MarkerShown)
+        RestoreMarkerPixels(image);
+    MarkerShown = true;
+    DrawMarker(image, x, y);
+}
+
+void TMainForm::DrawMarker(MapImage* image, int x, int y) {
+    // Positions far off the image (a longitude or latitude beyond the quarter) are held near
+    // it, so that the marker's corners stay within integer range; the marker is clipped anyway.
+    x = std::clamp(x, -1000, 2000);
+    y = std::clamp(y, -1000, 2000);
+    MarkerLeft = x - 2;
+    MarkerTop = y - 2;
+    MarkerRight = x + 2;
+    MarkerBottom = y + 2;
+    for (int row = 0; row < 5; ++row) {
+        for (int col = 0; col < 5; ++col) {
+            const int px = MarkerLeft + col, py = MarkerTop + row;
+            SavedPixels[5 * row + col] = image->pixel(px, py); // 0 outside the image
+            image->setPixel(px, py, MarkerPattern[5 * row + col]);
+        }
+    }
+}
+
+void TMainForm::ShowQuarter() {
+    if (MarkerShown)
+        RestoreMarkerPixels(VisibleMap({UTM_NW, UTM_SW, UTM_NE, UTM_SE}));
+    MapImage* show = North ? (East ? UTM_NE : UTM_NW) : (East ? UTM_SE : UTM_SW);
+    for (MapImage* m : {UTM_NW, UTM_NE, UTM_SW, UTM_SE})
+        m->setVisible(m == show);
+    MarkerShown = false;
+}
+
+void TMainForm::PixelToPosition(MapImage* image, int x, int y) {
+    const bool west = image == UTM_NW || image == UTM_SW;
+    const bool north = image == UTM_NW || image == UTM_NE;
+    const double lonDeg = west ? -(540 - x) / 3.0 : x / 3.0;
+    const double latDeg = north ? (240 - y) / 3.0 : -y / 3.0;
+    Longitude = std::clamp(lonDeg * DegToRad, -Pi, Pi);
+    Latitude = std::clamp(latDeg * DegToRad, -HalfPi, HalfPi);
+}
+
+void TMainForm::UTM_MapMouseDown(MapImage* sender, int, int) {
+    if (MarkerShown) {
+        RestoreMarkerPixels(sender);
+        MarkerShown = false;
+    }
+    for (MapImage* m : {UTM_NW, UTM_NE, UTM_SW, UTM_SE})
+        m->setToolTip(QString());
+    MarkerSuspended = true;
+}
+
+void TMainForm::UTM_MapMouseMove(MapImage* sender, int x, int y) {
+    if (!MarkerSuspended)
+        return;
+    PixelToPosition(sender, x, y);
+    ShowGeographic(true);
+    GeographicUpdate(false);
+}
+
+void TMainForm::UTM_MapMouseUp(MapImage* sender, int x, int y) {
+    MarkerShown = true;
+    DrawMarker(sender, x, y);
+    PixelToPosition(sender, x, y);
+    ShowGeographic(true);
+    GeographicUpdate(false);
+    MarkerSuspended = false;
+}
+
+void TMainForm::FormActivate() {
+    if (StartPositionSource)
+        StartPositionSource(*this);
+    ShowValue(DateEdit);
+    ShowValue(ElevEdit);
+    ShowGeographic(true);
+    if (Projection->outside_zone(Longitude, Latitude) || Projection->datum_index() != Datum) {
+        SkipZone = true;
+        SkipDatum = true;
+        RebuildProjection();
+        DatumSwitch->setCurrentIndex(Datum);
+        Zone = Projection->get_zone();
+        ShowValue(ZoneEdit);
+        SkipDatum = false;
+    }
+    Projection->forward(Longitude, Latitude, Easting, Northing);
+    ShowGrid(true);
+    RunModel();
+    North = Latitude > 0 ? 1 : 0;
+    East = Longitude > 0 ? 1 : 0;
+    ContinentSwitch->setCurrentIndex(2 * North + East);
+    ShowQuarter();
+    ShowResults();
+    MarkerSuspended = false;
+    PlaceMarker();
+    DateUpDown->setFocus();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (!mActivatedOnce || mOtherFormWasActive) {
+            mActivatedOnce = true;
+            mOtherFormWasActive = false;
+            FormActivate();
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+} // namespace kestrin

@@ -1,0 +1,25 @@
+# The desktop calculator: the window library (kestrin_app) and the program (kestrin).
+# Included by CMakeLists.txt only when BUILD_GUI is ON.
+set(CMAKE_AUTOMOC ON)
+
+add_library(kestrin_app STATIC
+  fields.cpp fields.h
+  mainform.cpp mainform.h
+  mapimage.cpp mapimage.h
+  messagesink.cpp messagesink.h
+  numbertext.cpp numbertext.h
+)
+target_include_directories(kestrin_app PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kestrin_app PUBLIC Qt6::Widgets kestrin_fieldmodel kestrin_geodesy)
+# The four world-quarter maps, rendered by tools/worldmap/render.sh.
+qt_add_resources(kestrin_app worldmaps
+  PREFIX /maps
+  BASE maps
+  FILES maps/utm_nw.png maps/utm_ne.png maps/utm_sw.png maps/utm_se.png
+)
+
+add_executable(kestrin main.cpp)
+target_link_libraries(kestrin PRIVATE kestrin_app)
+
+# The world map renderer, built on demand only.
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/worldmap ${CMAKE_BINARY_DIR}/tools/worldmap)
