@@ -290,23 +290,68 @@ ErrorText trans::forward(double longitude, double latitude, double& x, double& y
 }
 
 // Snyder (3-21) inverted by fixed-point iteration, then (8-17) and (8-18).
+//
+// The three multiple-angle sines of a pass are folded into one polynomial:
+// with u = sin^2 p,
+//   e1 sin 2p - e2 sin 4p + e3 sin 6p
+//   = 2 sin p cos p (e1 - 2 e2 + 3 e3 + (4 e2 - 16 e3) u + 16 e3 u^2),
+// from sin 4p = 2 sin 2p cos 2p, sin 6p = sin 2p (3 - 4 sin^2 2p).
+// Each pass needs sin and cos of the new footpoint latitude. After the first
+// pass the steps are small (a few thousandths of a radian, then shrinking by
+// a factor of about 200 per pass), so the pair is carried forward by the
+// rotation sin(p + d) = s cos d + c sin d, cos(p + d) = c cos d - s sin d with
+// the Taylor series of sin d and cos d, cut where the first omitted term is
+// below 1e-17. Larger steps (only from far outside the projection's domain)
+// take the library functions.
 ErrorText trans::inverse(double x, double y, double& longitude, double& latitude) const {
+    constexpr double kShortSeriesLimit = 1e-3;
+    constexpr double kRotationLimit = 0.05;
     const double a = semi_major;
     const double xp = x - false_easting;
     const double yp = y - false_northing;
+    // The factor 2 of 2 sin p cos p and the division by e0 go into the
+    // polynomial's coefficients, and the sum is grouped so that the terms
+    // not waiting for sin^2 p run alongside it. The target con / e0 takes
+    // the series before the current latitude is subtracted, as the plain
+    // (con + series) / e0 - p does, so that a series below the target's
+    // last digit vanishes there as well.
+    const double q0 = 2.0 * (e1 - 2.0 * e2 + 3.0 * e3) / e0;
+    const double q1 = 2.0 * (4.0 * e2 - 16.0 * e3) / e0;
+    const double q2 = 2.0 * (16.0 * e3) / e0;
+    const double xScaled = xp / (a * k0);
+    const double inverseOneMinusEs = 1.0 / (1.0 - es);
 
     const double con0 = (ml0 + yp / k0) / a;
+    const double target = con0 / e0;
     double phi = con0;
+    double s = std::sin(phi);
+    double c = std::cos(phi);
     for (int pass = 0;; ++pass) {
-        const double s = std::sin(phi);
-        const double c = std::cos(phi);
-        const double sin2 = 2.0 * s * c;
-        const double cos2 = c * c - s * s;
-        const double sin4 = 2.0 * sin2 * cos2;
-        const double sin6 = sin2 * (3.0 - 4.0 * sin2 * sin2);
-        const double dphi = (con0 + e1 * sin2 - e2 * sin4 + e3 * sin6) / e0 - phi;
+        const double u = s * s;
+        const double w = s * c;
+        const double dphi = ((target + w * q0) + (w * u) * (q1 + u * q2)) - phi;
         phi += dphi;
-        if (std::fabs(dphi) <= kFootpointTolerance) {
+        const double step = std::fabs(dphi);
+        if (step <= kShortSeriesLimit) {
+            const double d2 = dphi * dphi;
+            const double sinD = dphi - dphi * d2 * (1.0 / 6.0);
+            const double cosD = 1.0 - d2 * (0.5 - d2 * (1.0 / 24.0));
+            const double rotated = s * cosD + c * sinD;
+            c = c * cosD - s * sinD;
+            s = rotated;
+        } else if (step <= kRotationLimit) {
+            const double d2 = dphi * dphi;
+            const double sinD = dphi * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
+            const double cosD =
+                1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0 * (1.0 - d2 / 56.0)));
+            const double rotated = s * cosD + c * sinD;
+            c = c * cosD - s * sinD;
+            s = rotated;
+        } else {
+            s = std::sin(phi);
+            c = std::cos(phi);
+        }
+        if (step <= kFootpointTolerance) {
             break;
         }
         if (pass >= kLastFootpointPass) {
@@ -320,22 +365,21 @@ ErrorText trans::inverse(double x, double y, double& longitude, double& latitude
         return {};
     }
 
-    const double s = std::sin(phi);
-    const double c = std::cos(phi);
-    const double tp = s / c;
+    // With n = a / sqrt(con) and r = n (1 - es) / con: d = x' sqrt(con) / (a k0)
+    // and n / r = con / (1 - es), so only 1 / cos p is divided on the way out.
+    const double secant = 1.0 / c;
+    const double tp = s * secant;
     const double cc = esp * c * c;
     const double cs = cc * cc;
     const double t = tp * tp;
     const double ts = t * t;
     const double con = 1.0 - es * s * s;
-    const double n = a / std::sqrt(con);
-    const double r = n * (1.0 - es) / con;
-    const double d = xp / (n * k0);
+    const double d = xScaled * std::sqrt(con);
     const double ds = d * d;
 
     const double newLatitude =
         phi -
-        (n * tp * ds / r) *
+        (tp * ds * con * inverseOneMinusEs) *
             (0.5 -
              ds / 24.0 *
                  (5.0 + 3.0 * t + 10.0 * cc - 4.0 * cs - 9.0 * esp -
@@ -346,8 +390,8 @@ ErrorText trans::inverse(double x, double y, double& longitude, double& latitude
             (1.0 -
              ds / 6.0 *
                  (1.0 + 2.0 * t + cc -
-                  ds / 20.0 * (5.0 - 2.0 * cc + 28.0 * t - 3.0 * cs + 8.0 * esp + 24.0 * ts))) /
-            c);
+                  ds / 20.0 * (5.0 - 2.0 * cc + 28.0 * t - 3.0 * cs + 8.0 * esp + 24.0 * ts))) *
+            secant);
 
     latitude = newLatitude;
     longitude = newLongitude;

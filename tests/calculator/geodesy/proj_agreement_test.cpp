@@ -150,10 +150,9 @@ TEST(ProjAgreement, UtmForwardAndInverseOnEveryDatumZoneAndHemisphere) {
     // The meridian distance series (Snyder 3-21) stops at e^6; PROJ's goes to
     // e^8. On Clarke 1866 at 72.4 degrees the truncated series is 0.99 mm
     // longer than the arc integrated numerically (Clarke 1880 alike), and that
-    // is the bulk of the
-    // difference from both PROJ algorithms. PROJ's approx series also carries
-    // the x^7 and x^8 terms the calculator leaves out (about 0.2 mm at 3.5
-    // degrees from the central meridian on the equator).
+    // is the bulk of the difference from both PROJ algorithms. PROJ's approx
+    // series also carries the x^7 and x^8 terms left out here (about 0.2 mm at
+    // 3.5 degrees from the central meridian on the equator).
     EXPECT_LT(forwardApprox.value, 1.5e-3) << forwardApprox.where;
     EXPECT_LT(forwardExact.value, 5e-3) << forwardExact.where;
     EXPECT_LT(inverseApprox.value, 2e-3) << inverseApprox.where;
