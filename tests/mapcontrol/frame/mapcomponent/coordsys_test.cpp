@@ -1,0 +1,340 @@
+// Coordinate systems: properties by code, .prj reading and writing, the catalogue, and shape
+// conversion checked against PROJ's own cs2cs on the same points.
+#include "mapcomponent/coordsys.h"
+
+#include "testsupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace fenmap {
+namespace {
+
+using test::runTool;
+using test::sharedData;
+
+// Expected values from the EPSG registry entries (and their ESRI WKT as projinfo writes it).
+struct PropertyCase {
+    int code;
+    bool projected;
+    const char* unit;
+    const char* projection;
+    int projectionType;
+    const char* datum;
+    const char* spheroid;
+    double originLongitude; // key 3080 (or 3084 for two-parallel Lambert)
+    double falseEasting;    // key 3082 (or 3086)
+};
+
+class CoordSysProperties : public ::testing::TestWithParam<PropertyCase> {};
+
+TEST_P(CoordSysProperties, MatchTheRegistry) {
+    const PropertyCase& c = GetParam();
+    CoordSysPtr cs = CoordSys::fromCode(c.code);
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(cs->typeCode(), c.code);
+    EXPECT_EQ(cs->isProjected(), c.projected);
+    EXPECT_EQ(cs->unitName(), c.unit);
+    EXPECT_EQ(cs->projectionName(), c.projection);
+    EXPECT_EQ(cs->projectionType(), c.projectionType);
+    EXPECT_EQ(cs->datumName(), c.datum);
+    EXPECT_EQ(cs->spheroidName(), c.spheroid);
+    if (c.projectionType == 8) {
+        EXPECT_NEAR(cs->parameter(3084), c.originLongitude, 1e-9);
+        EXPECT_NEAR(cs->parameter(3086), c.falseEasting, 1e-3);
+    } else {
+        EXPECT_NEAR(cs->parameter(ProjParm::NatOriginLong), c.originLongitude, 1e-9);
+        EXPECT_NEAR(cs->parameter(ProjParm::FalseEasting), c.falseEasting, 1e-3);
+    }
+    // The kind-checked factories agree with the system's kind.
+    EXPECT_EQ(CoordSys::projected(c.code) != nullptr, c.projected);
+    EXPECT_EQ(CoordSys::geographic(c.code) != nullptr, !c.projected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CoordSysProperties,
+    ::testing::Values(
+        PropertyCase{32210, true, "Meter", "Transverse_Mercator", 1, "D_WGS_1972", "WGS_1972",
+                     -123, 500000},
+        PropertyCase{32360, true, "Meter", "Transverse_Mercator", 1, "D_WGS_1972", "WGS_1972",
+                     177, 500000},
+        PropertyCase{4008, false, "Degree", "", 0, "D_Clarke_1866", "Clarke_1866", 0, 0},
+        PropertyCase{4326, false, "Degree", "", 0, "D_WGS_1984", "WGS_1984", 0, 0},
+        // NAD83 / California zone 3 (ftUS): false easting 2000000 m = 6561666.667 US feet.
+        PropertyCase{2227, true, "Foot_US", "Lambert_Conformal_Conic", 8,
+                     "D_North_American_1983", "GRS_1980", -120.5, 6561666.667},
+        // NAD83 / Arizona East (ft): international feet.
+        PropertyCase{2222, true, "Foot", "Transverse_Mercator", 1, "D_North_American_1983",
+                     "GRS_1980", -110.0 - 10.0 / 60, 700000},
+        // An ESRI code that EPSG lacks.
+        PropertyCase{102100, true, "Meter", "Mercator_Auxiliary_Sphere", 0, "D_WGS_1984",
+                     "WGS_1984", 0, 0}),
+    [](const auto& info) { return std::to_string(info.param.code); });
+
+TEST(CoordSysCodes, UnknownOrWrongKindGiveNull) {
+    for (int code : {0, -4326, 1, 999999, 5773 /* EGM96 height, vertical */,
+                     4978 /* geocentric */, 7405 /* compound */}) {
+        EXPECT_EQ(CoordSys::fromCode(code), nullptr) << code;
+    }
+    EXPECT_EQ(CoordSys::projected(4326), nullptr);
+    EXPECT_EQ(CoordSys::geographic(32210), nullptr);
+}
+
+TEST(CoordSysCodes, ParameterTablesOfTheReport) {
+    EXPECT_EQ(CoordSys::parameterNames(1),
+              QStringList({"moParm_OriginLatitude[3081]", "moParm_OriginLongitude[3080]",
+                           "moParm_ScaleFactorAtOrigin[3092]", "moParm_FalseEasting[3082]",
+                           "moParm_FalseNorthing[3083]"}));
+    EXPECT_TRUE(CoordSys::parameterNames(0).isEmpty());
+    EXPECT_EQ(CoordSys::parameterKeyName(3083), "FalseNorthing");
+    EXPECT_TRUE(CoordSys::parameterKeyName(3077).isEmpty());
+    CoordSysPtr utm = CoordSys::projected(32210);
+    ASSERT_NE(utm, nullptr);
+    EXPECT_DOUBLE_EQ(utm->parameter(ProjParm::ScaleAtNatOrigin), 0.9996);
+    EXPECT_DOUBLE_EQ(utm->parameter(ProjParm::NatOriginLat), 0.0);
+    EXPECT_TRUE(std::isnan(utm->parameter(ProjParm::StdParallel2)));
+    EXPECT_TRUE(std::isnan(utm->parameter(12345)));
+    EXPECT_EQ(CoordSys::geographic(4008)->parameter(ProjParm::FalseEasting), 0.0);
+}
+
+TEST(CoordSysCatalogue, ListsHoldTheSystemsTheControlUses) {
+    const auto& projected = CoordSys::projectedSystems();
+    const auto& geographic = CoordSys::geographicSystems();
+    ASSERT_GT(projected.size(), 4000u);
+    ASSERT_GT(geographic.size(), 400u);
+    auto find = [](const std::vector<CoordSys::Entry>& list, int code) {
+        return std::find_if(list.begin(), list.end(),
+                            [code](const auto& e) { return e.code == code; });
+    };
+    for (int zone = 1; zone <= 60; ++zone) {
+        EXPECT_NE(find(projected, 32200 + zone), projected.end()) << zone;
+        EXPECT_NE(find(projected, 32300 + zone), projected.end()) << zone;
+    }
+    ASSERT_NE(find(projected, 32210), projected.end());
+    EXPECT_EQ(find(projected, 32210)->name, "WGS 72 / UTM zone 10N");
+    EXPECT_NE(find(projected, 102100), projected.end());
+    EXPECT_NE(find(geographic, 4326), geographic.end());
+    EXPECT_EQ(find(geographic, 32210), geographic.end());
+    EXPECT_TRUE(CoordSys::projectedSystemNames().contains("WGS 72 / UTM zone 10N[32210]"));
+    // Every listed code can be made, and of the listed kind (a sample across the lists).
+    for (std::size_t i = 0; i < projected.size(); i += 97) {
+        CoordSysPtr cs = CoordSys::fromCode(projected[i].code);
+        ASSERT_NE(cs, nullptr) << projected[i].code;
+        EXPECT_TRUE(cs->isProjected()) << projected[i].code;
+    }
+    for (std::size_t i = 0; i < geographic.size(); i += 23) {
+        CoordSysPtr cs = CoordSys::fromCode(geographic[i].code);
+        ASSERT_NE(cs, nullptr) << geographic[i].code;
+        EXPECT_FALSE(cs->isProjected()) << geographic[i].code;
+    }
+}
+
+TEST(CoordSysFiles, ReadsEsriPrjAndCoveragePrjAdf) {
+    // An ESRI .prj as ArcGIS writes it, and a GRID's keyword-form prj.adf: both UTM 34N WGS 84.
+    for (CoordSysPtr cs : {CoordSys::fromPrjFile(sharedData("prj/wgs84_utm34n_esri.prj")),
+                           CoordSys::fromArcInfoPrj(sharedData("grid/ndvi/prj.adf"))}) {
+        ASSERT_NE(cs, nullptr);
+        EXPECT_TRUE(cs->isProjected());
+        EXPECT_EQ(cs->typeCode(), 32634);
+        EXPECT_EQ(cs->unitName(), "Meter");
+        EXPECT_EQ(cs->datumName(), "D_WGS_1984");
+        EXPECT_DOUBLE_EQ(cs->parameter(ProjParm::NatOriginLong), 21.0);
+        EXPECT_TRUE(cs->isSame(*CoordSys::projected(32634)));
+    }
+}
+
+TEST(CoordSysFiles, UnreadableInputGivesNull) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray cases[] = {
+        "", "garbage that is no projection", "PROJCS[\"broken\",GEOGCS[", "\x00\x01\x02\xff",
+        "GEOGCS[\"x\",DATUM[\"y\",SPHEROID[\"z\",0,0]],PRIMEM[\"G\",0],UNIT[\"Degree\",0]]"};
+    int i = 0;
+    for (const QByteArray& text : cases) {
+        const QString path = dir.filePath(QString("bad%1.prj").arg(i++));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        EXPECT_EQ(CoordSys::fromPrjFile(path), nullptr) << text.constData();
+        EXPECT_EQ(CoordSys::fromArcInfoPrj(path), nullptr) << text.constData();
+    }
+    EXPECT_EQ(CoordSys::fromPrjFile(dir.filePath("absent.prj")), nullptr);
+    EXPECT_EQ(CoordSys::fromWkt(""), nullptr);
+}
+
+// The .prj written for a system reads back through GDAL's gdalsrsinfo as the same system.
+TEST(CoordSysFiles, ExportedPrjReadsBackInGdalsrsinfo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int code : {4008, 32210, 32305, 2227}) {
+        CoordSysPtr cs = CoordSys::fromCode(code);
+        ASSERT_NE(cs, nullptr);
+        const QString path = dir.filePath(QString("cs%1.prj").arg(code));
+        ASSERT_TRUE(cs->exportToPrj(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(written.startsWith(cs->isProjected() ? "PROJCS[" : "GEOGCS["));
+        CoordSysPtr back = CoordSys::fromPrjFile(path);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->typeCode(), code);
+        auto esri = runTool("gdalsrsinfo", {"-o", "wkt_esri", path});
+        if (!esri) {
+            GTEST_SKIP() << "gdalsrsinfo is not available";
+        }
+        EXPECT_EQ(esri->trimmed().remove('\n'), written);
+        auto epsg = runTool("gdalsrsinfo", {"-e", "-o", "epsg", path});
+        ASSERT_TRUE(epsg);
+        EXPECT_TRUE(epsg->contains(QString("EPSG:%1").arg(code))) << epsg->toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversions against cs2cs
+
+struct Authority {
+    const char* name;
+    int code;
+};
+
+QString crsText(const Authority& a) { return QString("%1:%2").arg(a.name).arg(a.code); }
+
+// Converts (x, y) pairs (longitude and latitude first for geographic systems) with cs2cs.
+// cs2cs takes and gives geographic coordinates in the EPSG axis order, latitude first.
+std::optional<std::vector<std::pair<double, double>>>
+cs2cs(const Authority& from, const Authority& to, const std::vector<std::pair<double, double>>& pts,
+      bool fromGeographic, bool toGeographic) {
+    QByteArray input;
+    for (auto [x, y] : pts) {
+        if (fromGeographic) {
+            std::swap(x, y);
+        }
+        input += QByteArray::number(x, 'f', 12) + " " + QByteArray::number(y, 'f', 12) + "\n";
+    }
+    auto out = runTool("cs2cs", {"-f", "%.12f", crsText(from), crsText(to)}, input);
+    if (!out) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<double, double>> result;
+    for (const QString& line : out->split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        if (f.size() < 2) {
+            return std::nullopt;
+        }
+        double x = f[0].toDouble();
+        double y = f[1].toDouble();
+        if (toGeographic) {
+            std::swap(x, y);
+        }
+        result.emplace_back(x, y);
+    }
+    return result;
+}
+
+struct ConversionCase {
+    Authority from;
+    Authority to;
+    std::vector<std::pair<double, double>> points;
+};
+
+std::vector<ConversionCase> conversionCases() {
+    std::vector<ConversionCase> cases;
+    // Every WGS 72 UTM zone, north and south, from and to the storage system 4008, at points
+    // inside the zone and up to 2.5 degrees from its central meridian.
+    for (int zone = 1; zone <= 60; ++zone) {
+        const double cm = -183.0 + 6 * zone;
+        cases.push_back({{"EPSG", 4008}, {"EPSG", 32200 + zone}, {{cm - 2, 45}, {cm + 2.5, 0.5}}});
+        cases.push_back({{"EPSG", 4008}, {"EPSG", 32300 + zone}, {{cm + 1, -33}, {cm - 2.5, -0.5}}});
+    }
+    cases.push_back({{"EPSG", 32210}, {"EPSG", 4008}, {{500000, 5000000}, {342369.41, 4984894.8}}});
+    cases.push_back({{"EPSG", 32210}, {"EPSG", 32211}, {{700000, 5000000}}});
+    cases.push_back({{"EPSG", 4326}, {"EPSG", 32210}, {{-125, 45}, {-121.5, 38.2}}});
+    cases.push_back({{"EPSG", 4267}, {"EPSG", 26711}, {{-119.5, 37.75}}});
+    cases.push_back({{"EPSG", 4326}, {"EPSG", 2227}, {{-121.9, 37.3}}});
+    cases.push_back({{"EPSG", 4326}, {"ESRI", 102100}, {{-122.4, 37.8}, {151.2, -33.9}}});
+    cases.push_back({{"EPSG", 4326}, {"EPSG", 3031}, {{0, -75}, {140, -66}}});
+    return cases;
+}
+
+TEST(CoordSysConversion, ShapesAgreeWithCs2cs) {
+    for (const ConversionCase& c : conversionCases()) {
+        SCOPED_TRACE(crsText(c.from).toStdString() + " -> " + crsText(c.to).toStdString());
+        CoordSysPtr from = CoordSys::fromCode(c.from.code);
+        CoordSysPtr to = CoordSys::fromCode(c.to.code);
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        auto expected = cs2cs(c.from, c.to, c.points, !from->isProjected(), !to->isProjected());
+        if (!expected) {
+            GTEST_SKIP() << "cs2cs is not available";
+        }
+        ASSERT_EQ(expected->size(), c.points.size());
+        // Tolerance 1 mm in projected systems, 1e-9 degree (0.1 mm) in geographic ones.
+        const double tol = to->isProjected() ? 1e-3 : 1e-9;
+        // Each point alone, and all of them as one line: both roads give the same numbers.
+        Points pts;
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            const Point p(c.points[i].first, c.points[i].second);
+            pts.add(p);
+            PointPtr q = to->convertPoint(p, *from);
+            ASSERT_NE(q, nullptr);
+            EXPECT_NEAR(q->x(), (*expected)[i].first, tol);
+            EXPECT_NEAR(q->y(), (*expected)[i].second, tol);
+        }
+        if (pts.count() >= 2) {
+            LinePtr line = to->convertLine(Line({pts}), *from);
+            ASSERT_NE(line, nullptr);
+            ASSERT_EQ(line->part(0).count(), pts.count());
+            for (int i = 0; i < pts.count(); ++i) {
+                EXPECT_NEAR(line->part(0).item(i).x(), (*expected)[i].first, tol);
+                EXPECT_NEAR(line->part(0).item(i).y(), (*expected)[i].second, tol);
+            }
+        }
+    }
+}
+
+TEST(CoordSysConversion, KindsOfShapesAndFailures) {
+    CoordSysPtr geo = CoordSys::geographic(4008);
+    CoordSysPtr utm = CoordSys::projected(32210);
+    ASSERT_TRUE(geo && utm);
+    // A polygon keeps its rings, an ellipse becomes a polygon, a rectangle bounds the result.
+    const Polygon square({Points{{-124, 45}, {-124, 46}, {-123, 46}, {-123, 45}}});
+    ShapePtr poly = utm->convert(square, *geo);
+    ASSERT_NE(poly, nullptr);
+    ASSERT_EQ(poly->shapeType(), ShapeType::Polygon);
+    // One degree square at 45 N: about 111 km by 78.7 km.
+    EXPECT_NEAR(std::static_pointer_cast<Polygon>(poly)->area() / 1e6, 8745, 60);
+    ShapePtr ring = geo->convert(Ellipse::circle(Point(500000, 5000000), 1000), *utm);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->shapeType(), ShapeType::Polygon);
+    ShapePtr rect = geo->convert(Rectangle(400000, 5100000, 600000, 4900000), *utm);
+    ASSERT_NE(rect, nullptr);
+    ASSERT_EQ(rect->shapeType(), ShapeType::Rectangle);
+    // Round trip of the rectangle's corners lies inside the converted rectangle.
+    for (auto [x, y] : {std::pair{400000.0, 5100000.0}, {600000.0, 4900000.0}}) {
+        PointPtr g = geo->convertPoint(Point(x, y), *utm);
+        ASSERT_NE(g, nullptr);
+        EXPECT_TRUE(static_cast<const Rectangle&>(*rect).contains(*g));
+    }
+    // Round trip geographic -> UTM -> geographic returns the point (1e-9 degree).
+    PointPtr there = utm->convertPoint(Point(-122.25, 47.5), *geo);
+    PointPtr back = geo->convertPoint(*there, *utm);
+    EXPECT_NEAR(back->x(), -122.25, 1e-9);
+    EXPECT_NEAR(back->y(), 47.5, 1e-9);
+    // Outside the projection's domain, or NaN input: null, and raw arrays left untouched.
+    CoordSysPtr polar = CoordSys::projected(3031); // Antarctic polar stereographic
+    EXPECT_EQ(polar->convertPoint(Point(0, 90), *geo), nullptr);
+    EXPECT_EQ(utm->convertPoint(Point(std::nan(""), 45), *geo), nullptr);
+    double x[2] = {0, std::nan("")};
+    double y[2] = {90, 0};
+    EXPECT_FALSE(polar->convertCoordinates(x, y, 2, *geo));
+    EXPECT_EQ(x[0], 0);
+    EXPECT_EQ(y[0], 90);
+}
+
+} // namespace
+} // namespace fenmap
