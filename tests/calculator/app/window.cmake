@@ -1,0 +1,16 @@
+# Tests of the calculator window: the field layer, the number reader, the window's handlers,
+# the maps, the compass and the marker. Widgets run on the offscreen platform.
+add_library(kestrin_window_test_main STATIC window_test_main.cpp)
+target_link_libraries(kestrin_window_test_main PUBLIC Qt6::Widgets Qt6::Test GTest::gtest)
+
+add_executable(kestrin_fields_test fields_test.cpp)
+target_link_libraries(kestrin_fields_test PRIVATE kestrin_app kestrin_window_test_main)
+gtest_discover_tests(kestrin_fields_test DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+
+add_executable(kestrin_window_test mainform_test.cpp maps_test.cpp bad_input_test.cpp)
+target_link_libraries(kestrin_window_test PRIVATE kestrin_app kestrin_window_test_main)
+target_compile_definitions(kestrin_window_test PRIVATE
+  KESTRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+gtest_discover_tests(kestrin_window_test DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
