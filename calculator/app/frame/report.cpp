@@ -29,7 +29,12 @@ void splitDecimalDate(float decimalDate, int& year, int& dayOfYear) {
     if (!(std::fabs(decimalDate) < 2147483647.0f))
         return;
     year = int(decimalDate); // toward zero
-    const double days = (double(decimalDate) - year) * 365;
+    // A float year near 2000 resolves 2^-13 years, 0.045 days, so the date of
+    // a day's start (year + day/365) is often stored up to 0.023 days below
+    // it, and the plain whole part would name the day before. 1/32 day lifts
+    // such dates back into their day and leaves any typed date with two
+    // decimals (2000.50 is day 182.5) in its day.
+    const double days = (double(decimalDate) - year) * 365 + 1.0 / 32;
     dayOfYear = int(days);
 }
 

@@ -28,7 +28,9 @@ struct ReportValues {
 // Day of the year that a decimal date's fraction expresses: the whole part of
 // (date - year) x 365, with the year the date's whole part toward zero. This
 // is the inverse of todayDecimalDate's convention (day counted from 0, divided
-// by 365). A date beyond the 32-bit range gives year 0 and day 0.
+// by 365); a date up to 1/32 day below a day's start, which is how a float
+// often holds that start, counts as that day. A date beyond the 32-bit range
+// or NaN gives year 0 and day 0.
 void splitDecimalDate(float decimalDate, int& year, int& dayOfYear);
 
 // The ten report lines, each ended by carriage return and line feed:

@@ -49,9 +49,11 @@ public:
     static constexpr const char* application = "Kestrin";
     static constexpr const char* versionGroup = "2.0.0.0";
 
-    // Creates the machine-wide key (system scope; on Linux under /etc/xdg,
-    // which an ordinary user cannot write: that failure is ignored) and opens
-    // the user key, which stays open for the life of the store.
+    // Creates the machine-wide key (system scope; on Linux the file
+    // Brantel/Kestrin.conf in the first folder of $XDG_CONFIG_DIRS, normally
+    // /etc/xdg, which an ordinary user cannot write: that failure is
+    // ignored) and opens the user key, which stays open for the life of the
+    // store.
     SettingsStore();
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;

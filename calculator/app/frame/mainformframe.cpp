@@ -1,0 +1,180 @@
+#include "mainformframe.h"
+
+#include "about_form.h"
+#include "calculator/app/mainform.h"
+#include "calculator/app/messagesink.h"
+#include "commandline.h"
+#include "helpwindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QMenuBar>
+
+namespace kestrin {
+
+QString QtFileChooser::saveFileName(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Windows matches "*.txt" without regard to case; here both spellings
+    // are listed.
+    dialog.setNameFilter(QStringLiteral("Text Files (*.TXT *.txt)"));
+    dialog.setDirectory(QStringLiteral("."));
+    dialog.setDefaultSuffix(QStringLiteral("TXT"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+MainFormFrame::MainFormFrame(TMainForm& form, ProgramFrame* frame)
+    : mForm(form), mFrame(frame), mQtChooser(std::make_unique<QtFileChooser>()),
+      mQtSink(std::make_unique<QtMessageSink>(&form)), mChooser(mQtChooser.get()),
+      mSink(mQtSink.get()) {
+    Menu = createFrameMenu(form.menuBar());
+    connect(Menu.FileSave, &QAction::triggered, this, &MainFormFrame::FileSaveClick);
+    connect(Menu.Today, &QAction::triggered, this, &MainFormFrame::TodayClick);
+    connect(Menu.FileExit, &QAction::triggered, this, &MainFormFrame::FileExit);
+    connect(Menu.HelpContents, &QAction::triggered, this, &MainFormFrame::HelpContents);
+    connect(Menu.HelpSearch, &QAction::triggered, this, &MainFormFrame::HelpSearch);
+    connect(Menu.HelpHowToUse, &QAction::triggered, this, &MainFormFrame::HelpHowToUse);
+    connect(Menu.HelpAbout, &QAction::triggered, this, &MainFormFrame::HelpAbout);
+    connect(Menu.ProjectionInfo, &QAction::triggered, this, &MainFormFrame::ProjectionInfoClick);
+    if (mFrame)
+        form.StartPositionSource = [this](TMainForm& f) { takeStartPosition(f); };
+    form.installEventFilter(this);
+}
+
+MainFormFrame::~MainFormFrame() {
+    mForm.removeEventFilter(this);
+    if (mFrame)
+        mForm.StartPositionSource = nullptr;
+}
+
+void MainFormFrame::setFileChooser(FileChooser* chooser) {
+    mChooser = chooser ? chooser : mQtChooser.get();
+}
+
+void MainFormFrame::setMessageSink(MessageSink* sink) {
+    mSink = sink ? sink : mQtSink.get();
+}
+
+void MainFormFrame::takeStartPosition(TMainForm& form) {
+    const float dateAtStart = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
+    const StartPosition p = mFrame->startPosition(dateAtStart);
+    form.Longitude = p.longitudeRad;
+    form.Latitude = p.latitudeRad;
+    if (p.fromSettings) {
+        form.Elevation = p.elevationKm;
+        form.DecimalDate = p.decimalDate;
+        form.Datum = p.datum;
+    }
+    if (p.caption)
+        form.setWindowTitle(*p.caption);
+}
+
+bool MainFormFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &mForm && event->type() == QEvent::Close)
+        FormClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void MainFormFrame::FormClose() {
+    if (mFrame)
+        mFrame->saveOnClose(mForm.Longitude, mForm.Latitude, mForm.Elevation, mForm.DecimalDate,
+                            mForm.Datum);
+}
+
+ReportValues MainFormFrame::reportValues() const {
+    ReportValues v;
+    v.decimalDate = mForm.DecimalDate;
+    v.declinationRad = mForm.Magnet ? double(mForm.Magnet->declination) : 0.0;
+    v.elevationKm = mForm.Elevation;
+    v.longitudeRad = mForm.Longitude;
+    v.latitudeRad = mForm.Latitude;
+    v.east = mForm.East != 0;
+    v.north = mForm.North != 0;
+    // A list without a selected item has no text to print: the line then
+    // ends after "Earth Datum, ".
+    const int selected = mForm.DatumSwitch->currentIndex();
+    v.datumName = selected >= 0 ? mForm.DatumSwitch->itemText(selected) : QString();
+    v.eastingM = mForm.Easting;
+    v.northingM = mForm.Northing;
+    v.zone = mForm.Zone;
+    v.convergenceRad =
+        mForm.Projection ? mForm.Projection->convergence(mForm.Longitude, mForm.Latitude) : 0.0;
+    return v;
+}
+
+void MainFormFrame::FileSaveClick() {
+    const QString path = mChooser->saveFileName(&mForm);
+    if (!path.isEmpty())
+        writeReport(path, reportValues()); // silent when the file cannot be opened
+}
+
+void MainFormFrame::TodayClick() {
+    // The day the window was made, not the day of the click.
+    mForm.DecimalDate = todayDecimalDate(std::time_t(mForm.StartTime.toSecsSinceEpoch()));
+    mForm.ShowValue(mForm.DateEdit);
+}
+
+QString MainFormFrame::projectionInfo() const {
+    std::string report;
+    if (mForm.Projection) {
+        char text[kReportCapacity] = {};
+        mForm.Projection->report(text, sizeof text);
+        report = text;
+    }
+    const std::string model = mForm.Magnet ? mForm.Magnet->model_name : std::string();
+    return QString::fromStdString(projectionInfoText(report, model));
+}
+
+void MainFormFrame::ProjectionInfoClick() {
+    mSink->message(QString::fromLatin1(projectionInfoCaption), projectionInfo());
+}
+
+void MainFormFrame::FileExit() {
+    mForm.close();
+}
+
+void MainFormFrame::HelpContents() {
+    openHelpContents();
+}
+
+void MainFormFrame::HelpSearch() {
+    openHelpSearch();
+}
+
+void MainFormFrame::HelpHowToUse() {
+    openHelpHowToUse();
+}
+
+void MainFormFrame::HelpAbout() {
+    showAboutBox(&mForm);
+}
+
+KestrinProgram::KestrinProgram(const QStringList& arguments) {
+    // Settings keys, program path, command line, then the window.
+    const QString path = QCoreApplication::applicationFilePath();
+    mFrame = std::make_unique<ProgramFrame>(path, joinArguments(arguments.mid(1)));
+    mForm = std::make_unique<TMainForm>();
+    mForm->setWindowTitle(QString::fromLatin1(applicationTitle));
+    mGlue = std::make_unique<MainFormFrame>(*mForm, mFrame.get());
+}
+
+KestrinProgram::~KestrinProgram() {
+    mGlue.reset();
+    mForm.reset();
+    mFrame.reset();
+}
+
+int runKestrin(const QStringList& arguments) {
+    KestrinProgram program(arguments);
+    program.form().show();
+    return QCoreApplication::exec();
+}
+
+} // namespace kestrin

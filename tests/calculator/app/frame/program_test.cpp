@@ -1,0 +1,167 @@
+// The calculator started as a whole: command line, start position, menu
+// commands, saved settings on close and the next start.
+#include "calculator/app/mainform.h"
+#include "calculator/app/messagesink.h"
+#include "mainformframe.h"
+#include "settings_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+
+namespace kestrin {
+namespace {
+
+constexpr double degree = 0.017453292519943295;
+
+struct RecordingSink : MessageSink {
+    void message(const QString& caption, const QString& text) override {
+        captions << caption;
+        texts << text;
+    }
+    QStringList captions, texts;
+};
+
+struct ScriptedChooser : FileChooser {
+    QString saveFileName(QWidget*) override { return answer; }
+    QString answer;
+};
+
+class Program : public test::SettingsFixture {
+protected:
+    // Starts the program as `kestrin <arguments>` and waits for its first
+    // activation, which takes the start position.
+    std::unique_ptr<KestrinProgram> start(const QStringList& arguments) {
+        auto program = std::make_unique<KestrinProgram>(QStringList{"kestrin"} + arguments);
+        program->form().show();
+        program->form().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&program->form()));
+        return program;
+    }
+
+    static QString text(const EditField* field) { return field->text(); }
+};
+
+TEST_F(Program, StartTextInQuotesThenSavedPositionOnTheNextStart) {
+    {
+        auto program = start({"-90 45 Base camp"});
+        TMainForm& form = program->form();
+        EXPECT_EQ(form.windowTitle(), " Base camp");
+        EXPECT_DOUBLE_EQ(form.Longitude, -90 * degree);
+        EXPECT_DOUBLE_EQ(form.Latitude, 45 * degree);
+        EXPECT_EQ(form.LonEdit->text().trimmed(), "90");
+        EXPECT_EQ(form.LatEdit->text().trimmed(), "45");
+        EXPECT_EQ(form.ContinentSwitch->currentText(), "North America");
+        EXPECT_EQ(form.ZoneEdit->text().trimmed(), "16");
+        // Datum 13 of the construction, not read from the settings.
+        EXPECT_EQ(form.Datum, 13);
+        // Move on to 90 degrees 30 minutes west and close.
+        form.LonEditMinutes->setText("30");
+        EXPECT_NEAR(form.Longitude, -90.5 * degree, 1e-12);
+        program->glue().FileExit();
+    }
+    const QString saved = QString::fromUtf8(readUserFile());
+    EXPECT_TRUE(saved.contains("Lon=-90")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("Lat=45"));
+
+    auto program = start({});
+    TMainForm& form = program->form();
+    EXPECT_EQ(form.windowTitle(), "Devavudava Zuvozido Dudadivede");
+    EXPECT_DOUBLE_EQ(form.Longitude, -90 * degree);
+    EXPECT_DOUBLE_EQ(form.Latitude, 45 * degree);
+    EXPECT_EQ(form.LonEdit->text().trimmed(), "90");
+    EXPECT_EQ(form.LonEditMinutes->text().trimmed(), "0.000");
+    program->form().close();
+}
+
+TEST_F(Program, GarbageSettingsStartAtSaneValues) {
+    writeUserFile("[2.0.0.0]\nLon=west\nLat=1e99\nElv=@Variant(junk)\nDat=2143289344\n"
+                  "Dtm=999\n");
+    auto program = start({});
+    TMainForm& form = program->form();
+    EXPECT_DOUBLE_EQ(form.Longitude, -90 * degree);
+    EXPECT_DOUBLE_EQ(form.Latitude, 45 * degree);
+    EXPECT_EQ(form.Datum, 13);
+    EXPECT_EQ(form.DatumSwitch->currentIndex(), 13);
+    EXPECT_TRUE(std::isfinite(form.DecimalDate));
+    EXPECT_GE(form.DecimalDate, 2000.0f);
+    form.close();
+}
+
+TEST_F(Program, ReportTodayAndInfoFromTheMenu) {
+    writeUserFile("[2.0.0.0]\nLon=-90\nLat=45\nElv=250\nDat=1157238784\nDtm=7\n");
+    auto program = start({});
+    TMainForm& form = program->form();
+    MainFormFrame& glue = program->glue();
+
+    ScriptedChooser chooser;
+    QTemporaryDir dir;
+    chooser.answer = dir.filePath("location.txt");
+    glue.setFileChooser(&chooser);
+    glue.Menu.FileSave->trigger();
+    QFile report(chooser.answer);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = report.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 11); // ten lines, each ended by CR LF
+    EXPECT_EQ(lines[0], "Kestrin Calculator, 182 day of 2000\r");
+    EXPECT_EQ(lines[2], "Elevation,   250.00 m\r");
+    EXPECT_EQ(lines[3], "Longtitude,  90.00000 degrees West\r");
+    EXPECT_EQ(lines[5], "Earth Datum, " + form.DatumSwitch->itemText(7).toUtf8() + "\r");
+    EXPECT_EQ(lines[8], "UTM Zone,   16\r");
+
+    // Cancelled dialog: nothing written.
+    chooser.answer.clear();
+    glue.FileSaveClick();
+
+    RecordingSink sink;
+    glue.setMessageSink(&sink);
+    glue.Menu.ProjectionInfo->trigger();
+    ASSERT_EQ(sink.captions.size(), 1);
+    EXPECT_EQ(sink.captions[0], "Kestrin Calucator");
+    EXPECT_TRUE(sink.texts[0].startsWith("\nUNIVERSAL TRANSVERSE MERCATOR (UTM)"));
+    EXPECT_TRUE(sink.texts[0].endsWith("   Magenetic model: DGRF95\n") ||
+                sink.texts[0].endsWith("   Magenetic model: WMM2000\n"))
+        << sink.texts[0].toStdString();
+
+    glue.Menu.Today->trigger();
+    EXPECT_EQ(form.DecimalDate, todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch())));
+    form.close();
+}
+
+#ifdef KESTRIN_PROGRAM
+TEST_F(Program, TheBuiltProgramStartsWithAQuotedStartTextAndGarbageSettings) {
+    // The real program file, in its own process, on a settings file that
+    // holds nothing sane. It writes "DefaultIcon" once started; it must still
+    // be running then (no crash on the way), and it ends on SIGTERM.
+    writeUserFile("[2.0.0.0]\nLon=west\nDat=2143289344\nDtm=999\n");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", userDir());
+    environment.insert("XDG_CONFIG_DIRS", systemDir());
+    process.setProcessEnvironment(environment);
+    process.start(KESTRIN_PROGRAM, {"-90 45 Base camp"});
+    ASSERT_TRUE(process.waitForStarted());
+    QDeadlineTimer deadline(20000);
+    while (!readUserFile().contains("DefaultIcon=" KESTRIN_PROGRAM) && !deadline.hasExpired() &&
+           process.state() == QProcess::Running)
+        QTest::qWait(50);
+    EXPECT_TRUE(readUserFile().contains("DefaultIcon=" KESTRIN_PROGRAM))
+        << readUserFile().toStdString();
+    EXPECT_EQ(process.state(), QProcess::Running);
+    EXPECT_TRUE(QFile::exists(systemDir() + "/Brantel/Kestrin.conf"));
+    process.terminate();
+    EXPECT_TRUE(process.waitForFinished(10000));
+}
+#endif
+
+} // namespace
+} // namespace kestrin
