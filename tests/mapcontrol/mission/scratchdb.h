@@ -1,0 +1,51 @@
+#pragma once
+// Throw-away incident databases for tests and benchmarks: an SQLite file in a
+// temporary folder, or a fresh schema on the PostgreSQL server named by
+// FENMAP_TEST_PG (postgresql://USER@HOST:PORT/DBNAME, trust or .pgpass
+// authentication). Each instance has its own database, so tests can run in
+// parallel; the schema is dropped when the instance goes.
+
+#include "incidentdb.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+namespace fenmap::test {
+
+enum class Backend { Sqlite, PostgreSql };
+
+QString backendName(Backend b);
+
+// The PostgreSQL server of the tests, or empty when FENMAP_TEST_PG is unset.
+QString testServer();
+
+class ScratchDatabase {
+public:
+    // Creates an empty database with the seven tables. For PostgreSQL the
+    // caller checks testServer() first.
+    explicit ScratchDatabase(Backend backend);
+    ~ScratchDatabase();
+
+    // The location of the database, and the same as a FENMAP_DB text.
+    DatabaseLocation location() const { return mLocation; }
+    QString locationText() const;
+
+    std::unique_ptr<IncidentDatabase> open(const IncidentDatabase::Options& options = {}) const;
+
+    // Runs a statement on a connection of its own (test set-up and checks
+    // only; the texts are the tests' constants) and returns every row.
+    QList<QVariantList> query(const QString& text, const QVariantList& binds = {}) const;
+    QVariant scalar(const QString& text, const QVariantList& binds = {}) const;
+
+private:
+    Backend mBackend;
+    QTemporaryDir mDir;
+    QString mSchema;
+    DatabaseLocation mLocation;
+    QString mConnection;
+};
+
+} // namespace fenmap::test
