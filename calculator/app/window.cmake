@@ -1,5 +1,6 @@
 # The desktop calculator: the window library (kestrin_app) and the program (kestrin).
 # Included by CMakeLists.txt only when BUILD_GUI is ON.
+include(GNUInstallDirs)
 set(CMAKE_AUTOMOC ON)
 
 add_library(kestrin_app STATIC
@@ -20,6 +21,13 @@ qt_add_resources(kestrin_app worldmaps
 
 add_executable(kestrin main.cpp)
 target_link_libraries(kestrin PRIVATE kestrin_app)
+# The program frame (frame/, added before this file) brings the menu, the saved settings and
+# the command line; without it the window runs on its own.
+if(TARGET kestrin_frame_window)
+  target_link_libraries(kestrin PRIVATE kestrin_frame_window)
+  target_compile_definitions(kestrin PRIVATE KESTRIN_WITH_FRAME)
+endif()
+install(TARGETS kestrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The world map renderer, built on demand only.
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/worldmap ${CMAKE_BINARY_DIR}/tools/worldmap)
