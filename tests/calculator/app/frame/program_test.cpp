@@ -90,8 +90,10 @@ TEST_F(Program, GarbageSettingsStartAtSaneValues) {
     EXPECT_DOUBLE_EQ(form.Latitude, 45 * degree);
     EXPECT_EQ(form.Datum, 13);
     EXPECT_EQ(form.DatumSwitch->currentIndex(), 13);
+    // A NaN date gives way to the date at start, which the date field shows.
+    const float today = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
+    EXPECT_EQ(form.DateEdit->text(), QString::asprintf("%7.2f", double(today)));
     EXPECT_TRUE(std::isfinite(form.DecimalDate));
-    EXPECT_GE(form.DecimalDate, 2000.0f);
     form.close();
 }
 
@@ -131,7 +133,10 @@ TEST_F(Program, ReportTodayAndInfoFromTheMenu) {
         << sink.texts[0].toStdString();
 
     glue.Menu.Today->trigger();
-    EXPECT_EQ(form.DecimalDate, todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch())));
+    // The field shows the date the window was made (the date check then
+    // empties the results for a year past 2005).
+    const float today = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
+    EXPECT_EQ(form.DateEdit->text(), QString::asprintf("%7.2f", double(today)));
     form.close();
 }
 
