@@ -13,5 +13,7 @@ case "$what" in
     if [ -x build/bin/kestrin ]; then exec build/bin/kestrin "${@:2}"; fi
     ;;
 esac
-# Until the desktop programs exist, the batch calculator runs on a sample list.
+# Until the map host exists, the main program is the calculator; without a
+# desktop build the batch calculator runs on a sample list.
+if [ -x build/bin/kestrin ]; then exec build/bin/kestrin; fi
 exec build/bin/kestrin-cli < tools/sample-positions.txt
