@@ -143,6 +143,51 @@ const ProjectionParameters kProjectionParameters[] = {
     {27, {3081, 3080, 3092, 3082, 3083, 0}},    // Transverse Mercator, south oriented
 };
 
+// ESRI's spellings of unit names (the UNIT names ArcGIS writes into .prj files), for the units
+// that PROJ's ESRI WKT writer names in its own words.
+struct UnitSpelling {
+    const char* proj;
+    const char* esri;
+};
+const UnitSpelling kUnitSpellings[] = {
+    {"metre", "Meter"},
+    {"meter", "Meter"},
+    {"foot", "Foot"},
+    {"US survey foot", "Foot_US"},
+    {"Clarke's foot", "Foot_Clarke"},
+    {"Gold Coast foot", "Foot_Gold_Coast"},
+    {"British foot (1936)", "Foot_British_1936"},
+    {"kilometre", "Kilometer"},
+    {"degree", "Degree"},
+    {"radian", "Radian"},
+    {"grad", "Grad"},
+};
+
+// ESRI unit names by size (metres or radians per unit), from ESRI's unit tables.
+struct UnitFactor {
+    bool linear;
+    double factor;
+    const char* esri;
+};
+const UnitFactor kUnitFactors[] = {
+    {true, 1.0, "Meter"},
+    {true, 0.3048, "Foot"},
+    {true, 1200.0 / 3937.0, "Foot_US"},
+    {true, 1000.0, "Kilometer"},
+    {false, 0.0174532925199433, "Degree"},
+    {false, 1.0, "Radian"},
+};
+
+// Rewrites the UNIT names of an ESRI WKT text into ESRI's spelling.
+QString esriUnitSpelling(QString wkt) {
+    for (const auto& u : kUnitSpellings) {
+        wkt.replace(QStringLiteral("UNIT[\"") + QString::fromUtf8(u.proj) + "\",",
+                    QStringLiteral("UNIT[\"") + QString::fromLatin1(u.esri) + "\",",
+                    Qt::CaseInsensitive);
+    }
+    return wkt;
+}
+
 std::unique_ptr<OGRSpatialReference> newSrs() {
     auto srs = std::make_unique<OGRSpatialReference>();
     srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
@@ -150,8 +195,9 @@ std::unique_ptr<OGRSpatialReference> newSrs() {
 }
 
 // The code of a system read from WKT: its own authority code, or the code of the database
-// entry PROJ finds equivalent with high confidence (90 % or more: same method, parameters
-// and datum; ESRI names of UTM zones match their EPSG entries this way).
+// entry PROJ finds equivalent: PROJ's confidence is 100 for an equivalent system of the same
+// name, 90 for a similar name and 70 for an equivalent one under another name (an "unnamed"
+// system read from a coverage's prj.adf); below 70 the systems differ.
 int identifyCode(const OGRSpatialReference& srs) {
     const char* root = srs.IsProjected() ? "PROJCS" : "GEOGCS";
     if (const char* code = srs.GetAuthorityCode(root)) {
@@ -165,7 +211,7 @@ int identifyCode(const OGRSpatialReference& srs) {
     OGRSpatialReferenceH* matches = srs.FindMatches(nullptr, &n, &confidence);
     int result = 0;
     for (int i = 0; i < n && result == 0; ++i) {
-        if (confidence[i] < 90) {
+        if (confidence[i] < 70) {
             break;
         }
         auto* m = OGRSpatialReference::FromHandle(matches[i]);
@@ -325,7 +371,7 @@ CoordSysPtr CoordSys::fromOgr(const void* handle) {
     char* text = nullptr;
     const char* esriOptions[] = {"FORMAT=WKT1_ESRI", nullptr};
     if (srs->exportToWkt(&text, esriOptions) == OGRERR_NONE && text) {
-        cs->mEsriWkt = QString::fromUtf8(text);
+        cs->mEsriWkt = esriUnitSpelling(QString::fromUtf8(text));
     }
     CPLFree(text);
     text = nullptr;
@@ -340,6 +386,13 @@ CoordSysPtr CoordSys::fromOgr(const void* handle) {
 
     // ESRI spellings come from the ESRI WKT: the last UNIT node is the system's own unit.
     cs->mUnitName = wktNodeName(cs->mEsriWkt, "UNIT", true);
+    // Common units are named by size, since a prj.adf says "METERS" and PROJ may say "metre".
+    const double factor = cs->mProjected ? srs->GetLinearUnits() : srs->GetAngularUnits();
+    for (const auto& u : kUnitFactors) {
+        if (u.linear == cs->mProjected && std::abs(factor - u.factor) <= 1e-12 * u.factor) {
+            cs->mUnitName = QString::fromLatin1(u.esri);
+        }
+    }
     cs->mGeographicName = wktNodeName(cs->mEsriWkt, "GEOGCS");
     cs->mDatumName = wktNodeName(cs->mEsriWkt, "DATUM");
     cs->mSpheroidName = wktNodeName(cs->mEsriWkt, "SPHEROID");

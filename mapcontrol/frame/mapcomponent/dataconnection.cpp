@@ -83,10 +83,21 @@ bool shapefileConsistent(const QString& shpPath) {
         if (!dbf.open(QIODevice::ReadOnly)) {
             return false;
         }
-        const QByteArray dbfHeader = dbf.read(32);
-        if (dbfHeader.size() < 32 ||
-            qFromLittleEndian<quint32>(dbfHeader.constData() + 4) < static_cast<quint64>(records)) {
+        // dBASE header: record count (32 bits) at byte 4, header length at 8 and record
+        // length at 10 (16 bits each), all little-endian.
+        const QByteArray h = dbf.read(32);
+        if (h.size() < 32) {
+            return false;
+        }
+        const quint64 count = qFromLittleEndian<quint32>(h.constData() + 4);
+        const quint64 headerLength = qFromLittleEndian<quint16>(h.constData() + 8);
+        const quint64 recordLength = qFromLittleEndian<quint16>(h.constData() + 10);
+        if (count < static_cast<quint64>(records)) {
             return false; // fewer attribute records than shapes
+        }
+        if (headerLength < 33 || recordLength < 1 ||
+            headerLength + count * recordLength > static_cast<quint64>(dbf.size())) {
+            return false; // a header that its file does not hold
         }
     }
     return true;
@@ -330,6 +341,7 @@ GeoDatasetPtr DataConnection::addGeoDataset(const QString& name, ShapeType shape
     }
     const QByteArray path = QDir(mFolder).filePath(trimmed + ".shp").toUtf8();
     bool ok = false;
+    QStringList logical;
     {
         detail::DatasetPtr ds(driver->Create(path.constData(), 0, 0, 0, GDT_Unknown, nullptr));
         if (!ds) {
@@ -346,8 +358,12 @@ GeoDatasetPtr DataConnection::addGeoDataset(const QString& name, ShapeType shape
             OGRFieldType type = OFTString;
             switch (f.type) {
             case FieldType::Long:
-            case FieldType::Boolean:
                 type = OFTInteger;
+                break;
+            case FieldType::Boolean:
+                // Made as a one-character text and marked logical once the file is closed.
+                type = OFTString;
+                logical << f.name;
                 break;
             case FieldType::Double:
                 type = OFTReal;
@@ -364,10 +380,9 @@ GeoDatasetPtr DataConnection::addGeoDataset(const QString& name, ShapeType shape
             }
             OGRFieldDefn defn(f.name.toUtf8().constData(), type);
             if (f.type == FieldType::Boolean) {
-                // Written as a dBASE logical field ('L', one character).
-                defn.SetSubType(OFSTBoolean);
-            }
-            if (f.length > 0 && (type == OFTString || type == OFTInteger || type == OFTReal)) {
+                defn.SetWidth(1);
+            } else if (f.length > 0 &&
+                       (type == OFTString || type == OFTInteger || type == OFTReal)) {
                 defn.SetWidth(f.length);
             }
             if (type == OFTReal && f.precision > 0) {
@@ -379,6 +394,8 @@ GeoDatasetPtr DataConnection::addGeoDataset(const QString& name, ShapeType shape
                  layer->CreateField(&defn, FALSE) == OGRERR_NONE;
         }
     }
+    ok = ok && (logical.isEmpty() ||
+                detail::markDbaseLogicalFields(QDir(mFolder).filePath(trimmed + ".dbf"), logical));
     if (!ok) {
         driver->Delete(path.constData());
         return nullptr;

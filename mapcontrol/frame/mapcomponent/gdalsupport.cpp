@@ -2,6 +2,7 @@
 
 #include "mapcomponent/geosbridge.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <mutex>
@@ -147,6 +148,20 @@ std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate) 
     if (!opened.layer) {
         return std::nullopt;
     }
+    if (dataset.kind() == DatasetKind::Shapefile) {
+        const QFileInfo shp(dataset.source());
+        const QString dbf = shp.path() + "/" + shp.completeBaseName() + ".dbf";
+        const QStringList logical = dbaseLogicalFields(
+            QFileInfo::exists(dbf) ? dbf : shp.path() + "/" + shp.completeBaseName() + ".DBF");
+        const OGRFeatureDefn* defn = opened.layer->GetLayerDefn();
+        opened.logical.resize(static_cast<std::size_t>(defn->GetFieldCount()));
+        for (int i = 0; i < defn->GetFieldCount(); ++i) {
+            opened.logical[i] =
+                defn->GetFieldDefn(i)->GetType() == OFTString &&
+                logical.contains(QString::fromUtf8(defn->GetFieldDefn(i)->GetNameRef()),
+                                 Qt::CaseInsensitive);
+        }
+    }
     return opened;
 }
 
@@ -214,14 +229,92 @@ FieldType fieldTypeOf(const OGRFieldDefn& defn) {
     }
 }
 
-TableDesc tableDescOf(const OGRFeatureDefn& defn) {
+TableDesc tableDescOf(const OGRFeatureDefn& defn, const std::vector<bool>& logical) {
     TableDesc table;
     for (int i = 0; i < defn.GetFieldCount(); ++i) {
         const OGRFieldDefn* f = defn.GetFieldDefn(i);
-        table.add({QString::fromUtf8(f->GetNameRef()), fieldTypeOf(*f), f->GetWidth(),
+        const bool isLogical = static_cast<std::size_t>(i) < logical.size() && logical[i];
+        table.add({QString::fromUtf8(f->GetNameRef()),
+                   isLogical ? FieldType::Boolean : fieldTypeOf(*f), f->GetWidth(),
                    f->GetPrecision()});
     }
     return table;
+}
+
+// dBASE III file header (dBASE III Plus reference, "Database file structure"): bytes 8-9 hold
+// the header length; 32-byte field descriptors follow from byte 32 up to the 0x0D terminator,
+// each with the name in bytes 0-10 (zero padded) and the type letter in byte 11.
+namespace {
+template <typename Visit> bool forEachDbaseField(QFile& file, Visit visit) {
+    const QByteArray head = file.read(32);
+    if (head.size() < 32) {
+        return false;
+    }
+    const int headerLength =
+        static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+    for (qint64 at = 32; at + 32 <= headerLength; at += 32) {
+        if (!file.seek(at)) {
+            return false;
+        }
+        const QByteArray d = file.read(32);
+        if (d.size() < 32 || d[0] == '\x0d') {
+            break;
+        }
+        const QString name = QString::fromLatin1(d.constData(), qstrnlen(d.constData(), 11));
+        visit(at, name, d[11]);
+    }
+    return true;
+}
+} // namespace
+
+QStringList dbaseLogicalFields(const QString& dbfPath) {
+    QStringList names;
+    QFile file(dbfPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return names;
+    }
+    forEachDbaseField(file, [&](qint64, const QString& name, char type) {
+        if (type == 'L' || type == 'l') {
+            names << name;
+        }
+    });
+    return names;
+}
+
+bool markDbaseLogicalFields(const QString& dbfPath, const QStringList& names) {
+    QFile file(dbfPath);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    std::vector<qint64> typeBytes;
+    const bool ok = forEachDbaseField(file, [&](qint64 at, const QString& name, char) {
+        if (names.contains(name, Qt::CaseInsensitive)) {
+            typeBytes.push_back(at + 11);
+        }
+    });
+    for (qint64 at : typeBytes) {
+        if (!file.seek(at) || file.write("L", 1) != 1) {
+            return false;
+        }
+    }
+    return ok && static_cast<int>(typeBytes.size()) == names.size();
+}
+
+QVariant dbaseLogicalValue(const char* text) {
+    switch (text ? text[0] : '\0') {
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+        return QVariant(true);
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+        return QVariant(false);
+    default:
+        return {};
+    }
 }
 
 ShapePtr shapeFromOgr(const OGRGeometry* g) {

@@ -37,6 +37,8 @@ struct OpenedLayer {
     DatasetPtr ds;
     OGRLayer* layer = nullptr;
     bool updatable = false;
+    // Per OGR field: a dBASE logical field ('L'), which GDAL reads as a one-character text.
+    std::vector<bool> logical;
 };
 std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate);
 
@@ -45,7 +47,14 @@ bool acceptsFeature(const GeoDataset& dataset, const OGRFeature& feature);
 
 ShapeType shapeTypeOf(OGRwkbGeometryType type);
 FieldType fieldTypeOf(const OGRFieldDefn& defn);
-TableDesc tableDescOf(const OGRFeatureDefn& defn);
+TableDesc tableDescOf(const OGRFeatureDefn& defn, const std::vector<bool>& logical);
+
+// Names of the logical ('L') fields of a dBASE file; empty when unreadable.
+QStringList dbaseLogicalFields(const QString& dbfPath);
+// Marks the named fields of a new, still empty dBASE file as logical; false on failure.
+bool markDbaseLogicalFields(const QString& dbfPath, const QStringList& names);
+// The value of a logical field's text: T/t/Y/y true, F/f/N/n false, anything else null.
+QVariant dbaseLogicalValue(const char* text);
 
 // A new shape from an OGR geometry; null for a missing or empty geometry.
 ShapePtr shapeFromOgr(const OGRGeometry* g);

@@ -115,7 +115,8 @@ TableDesc MapLayer::tableDesc() const {
         return {};
     }
     auto opened = detail::openLayer(*mDataset, false);
-    return opened ? detail::tableDescOf(*opened->layer->GetLayerDefn()) : TableDesc();
+    return opened ? detail::tableDescOf(*opened->layer->GetLayerDefn(), opened->logical)
+                  : TableDesc();
 }
 
 RecordsetPtr MapLayer::records() const {

@@ -86,7 +86,7 @@ std::unique_ptr<Recordset::Impl> Recordset::Impl::open(GeoDatasetPtr dataset, co
         layer->SetAttributeFilter(impl->filter.toUtf8().constData()) != OGRERR_NONE) {
         return nullptr;
     }
-    impl->table = detail::tableDescOf(*layer->GetLayerDefn());
+    impl->table = detail::tableDescOf(*layer->GetLayerDefn(), impl->opened.logical);
     impl->geomType = layer->GetGeomType();
     impl->moveFirst();
     return impl;
@@ -172,7 +172,7 @@ void Recordset::Impl::forEach(const std::function<void(const OGRFeature&)>& visi
 
 namespace detail {
 
-QVariant fieldValue(const OGRFeature& f, int index) {
+QVariant fieldValue(const OGRFeature& f, int index, const std::vector<bool>& logical) {
     if (index == kShapeField) {
         return {};
     }
@@ -182,6 +182,9 @@ QVariant fieldValue(const OGRFeature& f, int index) {
     const int i = index - kFirstAttribute;
     if (i < 0 || i >= f.GetFieldCount() || !f.IsFieldSetAndNotNull(i)) {
         return {};
+    }
+    if (static_cast<std::size_t>(i) < logical.size() && logical[i]) {
+        return dbaseLogicalValue(f.GetFieldAsString(i));
     }
     const OGRFieldDefn* defn = f.GetFieldDefnRef(i);
     switch (defn->GetType()) {
@@ -263,7 +266,7 @@ int Field::length() const {
 
 QVariant Field::value() const {
     const OGRFeature* f = mOwner->impl()->shown();
-    return f ? detail::fieldValue(*f, mIndex) : QVariant();
+    return f ? detail::fieldValue(*f, mIndex, mOwner->impl()->opened.logical) : QVariant();
 }
 
 QString Field::valueAsString() const {
@@ -305,6 +308,11 @@ bool Field::setValue(const QVariant& value) {
     }
     if (value.isNull()) {
         f->SetFieldNull(i);
+        return true;
+    }
+    const auto& logical = impl->opened.logical;
+    if (static_cast<std::size_t>(i) < logical.size() && logical[i]) {
+        f->SetField(i, value.toBool() ? "T" : "F");
         return true;
     }
     const OGRFieldDefn* defn = f->GetFieldDefnRef(i);
@@ -520,7 +528,7 @@ std::optional<FieldStatistics> Recordset::calculateStatistics(const QString& fie
     s.minimum = std::numeric_limits<double>::infinity();
     s.maximum = -std::numeric_limits<double>::infinity();
     mImpl->forEach([&](const OGRFeature& feature) {
-        const QVariant v = detail::fieldValue(feature, index);
+        const QVariant v = detail::fieldValue(feature, index, mImpl->opened.logical);
         if (v.isNull()) {
             return;
         }
@@ -551,7 +559,8 @@ QStringList Recordset::distinctValues(const QString& fieldName) const {
     const int index = f->mIndex;
     QSet<QString> seen;
     mImpl->forEach([&](const OGRFeature& feature) {
-        const QString text = detail::valueText(detail::fieldValue(feature, index));
+        const QString text =
+            detail::valueText(detail::fieldValue(feature, index, mImpl->opened.logical));
         if (!seen.contains(text)) {
             seen.insert(text);
             values << text;

@@ -47,7 +47,7 @@ private:
 
 namespace detail {
 // Value of record-set field `index` (0 Shape, 1 FeatureId, 2... attributes) of a feature.
-QVariant fieldValue(const OGRFeature& f, int index);
+QVariant fieldValue(const OGRFeature& f, int index, const std::vector<bool>& logical);
 QString valueText(const QVariant& v);
 } // namespace detail
 

@@ -23,7 +23,8 @@ void writePoints(const QString& folder, const QString& name, int records) {
     ASSERT_TRUE(conn.connect());
     TableDesc t;
     t.add({"Name", FieldType::String, 20, 0});
-    GeoDatasetPtr ds = conn.addGeoDataset(name, ShapeType::Point, t, CoordSys::geographic(4008).get());
+    GeoDatasetPtr ds =
+        conn.addGeoDataset(name, ShapeType::Point, t, CoordSys::geographic(4008).get());
     ASSERT_NE(ds, nullptr);
     RecordsetPtr recs = MapLayer(ds).records();
     ASSERT_NE(recs, nullptr);
@@ -70,7 +71,9 @@ TEST_P(DamagedShapefile, AnswersEmptyWithoutCrashing) {
     if (RecordsetPtr recs = layer.records()) {
         for (int guard = 0; !recs->eof() && guard < 100; ++guard) {
             recs->field("Shape")->shape();
-            recs->field("Name")->valueAsString();
+            if (Field* name = recs->field("Name")) { // absent without the .dbf
+                name->valueAsString();
+            }
             recs->moveNext();
         }
         recs->recordCount();
@@ -180,12 +183,9 @@ TEST(BadConnection, AddingDatasetsTheFormatCannotHold) {
         TableDesc table;
     };
     const Case cases[] = {
-        {"", ShapeType::Point, TableDesc()},
-        {"   ", ShapeType::Point, TableDesc()},
-        {"a/b", ShapeType::Point, TableDesc()},
-        {"rect", ShapeType::Rectangle, TableDesc()},
-        {"null", ShapeType::Null, TableDesc()},
-        {"longname", ShapeType::Line, longName},
+        {"", ShapeType::Point, TableDesc()},         {"   ", ShapeType::Point, TableDesc()},
+        {"a/b", ShapeType::Point, TableDesc()},      {"rect", ShapeType::Rectangle, TableDesc()},
+        {"null", ShapeType::Null, TableDesc()},      {"longname", ShapeType::Line, longName},
         {"shapefield", ShapeType::Line, shapeField},
     };
     for (const Case& c : cases) {

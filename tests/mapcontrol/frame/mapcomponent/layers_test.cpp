@@ -30,10 +30,10 @@ TableDesc missionTable(bool polygon) {
     TableDesc t;
     t.setFieldCount(polygon ? 8 : 5);
     const FieldDesc fields[] = {
-        {"Name", FieldType::String, 60, 0},     {"Color", FieldType::Long, 0, 0},
-        {"IDRec", FieldType::Long, 0, 0},       {"Desc", FieldType::String, 20, 0},
-        {"Day", FieldType::Long, 0, 0},         {"ShadeType", FieldType::Long, 0, 0},
-        {"ShadeColor", FieldType::Long, 0, 0},  {"Shading", FieldType::Boolean, 0, 0},
+        {"Name", FieldType::String, 60, 0},    {"Color", FieldType::Long, 0, 0},
+        {"IDRec", FieldType::Long, 0, 0},      {"Desc", FieldType::String, 20, 0},
+        {"Day", FieldType::Long, 0, 0},        {"ShadeType", FieldType::Long, 0, 0},
+        {"ShadeColor", FieldType::Long, 0, 0}, {"Shading", FieldType::Boolean, 0, 0},
     };
     for (int i = 0; i < t.fieldCount(); ++i) {
         t.setField(i, fields[i]);
@@ -47,7 +47,7 @@ struct OgrInfo {
     int featureCount = -1;
     std::map<QString, QString> fieldDefs;           // name -> "String (60.0)"
     std::vector<std::map<QString, QString>> values; // per feature: name -> value text
-    QStringList geometries;                          // WKT per feature
+    QStringList geometries;                         // WKT per feature
 };
 
 std::optional<OgrInfo> ogrinfo(const QString& shp) {
@@ -77,10 +77,27 @@ std::optional<OgrInfo> ogrinfo(const QString& shp) {
     return info;
 }
 
+// The type letter of a field in a dBASE file header (dBASE III: 32-byte descriptors from byte
+// 32, name in bytes 0-10, type letter in byte 11).
+char dbaseFieldType(const QString& dbf, const QString& field) {
+    QFile f(dbf);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray bytes = f.readAll();
+    for (qsizetype at = 32; at + 32 <= bytes.size() && bytes[at] != '\x0d'; at += 32) {
+        if (QString::fromLatin1(bytes.constData() + at) == field) {
+            return bytes[at + 11];
+        }
+    }
+    return 0;
+}
+
 struct MissionLayerCase {
     const char* name;
     ShapeType kind;
     const char* ogrGeometry;
+    const char* wktType;
 };
 
 class MissionLayer : public ::testing::TestWithParam<MissionLayerCase> {
@@ -217,7 +234,10 @@ TEST_P(MissionLayer, WrittenRecordsReadBackEverywhere) {
     if (polygon) {
         EXPECT_TRUE(info->fieldDefs["ShadeType"].startsWith("Integer ("));
         EXPECT_TRUE(info->fieldDefs["ShadeColor"].startsWith("Integer ("));
-        EXPECT_EQ(info->fieldDefs["Shading"], "Integer(Boolean) (1.0)");
+        // GDAL reads a dBASE logical field as a one-character text.
+        EXPECT_EQ(info->fieldDefs["Shading"], "String (1.0)");
+        EXPECT_EQ(dbaseFieldType(QDir(mDir.path()).filePath(QString(c.name) + ".dbf"), "Shading"),
+                  'L');
     }
     EXPECT_EQ(info->fieldDefs.size(), polygon ? 8u : 5u);
     ASSERT_EQ(info->values.size(), 3u);
@@ -226,11 +246,12 @@ TEST_P(MissionLayer, WrittenRecordsReadBackEverywhere) {
     EXPECT_EQ(info->values[1]["Desc"], "GPoly");
     EXPECT_EQ(info->values[2]["Day"], "(null)");
     if (polygon) {
-        EXPECT_EQ(info->values[0]["Shading"], "1");
-        EXPECT_EQ(info->values[1]["Shading"], "0");
+        EXPECT_EQ(info->values[0]["Shading"], "T");
+        EXPECT_EQ(info->values[1]["Shading"], "F");
     }
     ASSERT_EQ(info->geometries.size(), 3);
-    EXPECT_TRUE(info->geometries[0].startsWith(QString(c.ogrGeometry).toUpper() + " ("));
+    EXPECT_TRUE(info->geometries[0].startsWith(QString(c.wktType) + " ("))
+        << info->geometries[0].toStdString();
 
     // The .prj beside it is the storage system for gdalsrsinfo.
     const QString prj = QDir(mDir.path()).filePath(QString(c.name) + ".prj");
@@ -239,14 +260,12 @@ TEST_P(MissionLayer, WrittenRecordsReadBackEverywhere) {
     EXPECT_TRUE(epsg->contains("EPSG:4008")) << epsg->toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, MissionLayer,
-                         ::testing::Values(MissionLayerCase{"Mission12ply", ShapeType::Polygon,
-                                                            "Polygon"},
-                                           MissionLayerCase{"Mission12ln", ShapeType::Line,
-                                                            "Line String"},
-                                           MissionLayerCase{"Mission12pnt", ShapeType::Point,
-                                                            "Point"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MissionLayer,
+    ::testing::Values(MissionLayerCase{"Mission12ply", ShapeType::Polygon, "Polygon", "POLYGON"},
+                      MissionLayerCase{"Mission12ln", ShapeType::Line, "Line String", "LINESTRING"},
+                      MissionLayerCase{"Mission12pnt", ShapeType::Point, "Point", "POINT"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A layer with points at known places, for searches, statistics, edits and distinct values.
 class PointLayer : public ::testing::Test {
@@ -298,12 +317,14 @@ TEST_F(PointLayer, SearchWithinDistanceOfShapes) {
         std::vector<long long> found;
     };
     const Case cases[] = {
-        {std::make_shared<Point>(12, 0), 2.0, {1}},       // exactly at the distance counts
+        {std::make_shared<Point>(12, 0), 2.0, {1}}, // exactly at the distance counts
         {std::make_shared<Point>(12, 0), 1.999, {}},
-        {std::make_shared<Point>(15, 3), 6.0, {1, 2}},    // both 5.83 away
+        {std::make_shared<Point>(15, 3), 6.0, {1, 2}}, // both 5.83 away
         {std::make_shared<Line>(std::vector<Points>{Points{{5, 5}, {35, 5}}}), 5.0, {1, 2, 3}},
-        {std::make_shared<Polygon>(std::vector<Points>{Points{{-1, -1}, {-1, 1}, {21, 1}, {21, -1}}}),
-         0.0, {0, 1, 2}},
+        {std::make_shared<Polygon>(
+             std::vector<Points>{Points{{-1, -1}, {-1, 1}, {21, 1}, {21, -1}}}),
+         0.0,
+         {0, 1, 2}},
         {std::make_shared<Point>(500, 500), 10.0, {}},
         {std::make_shared<Polygon>(), 10.0, {}},
     };
@@ -484,9 +505,9 @@ TEST(CadDrawing, PrefixesSplitTheFeatureKinds) {
                   "5,\"LINESTRING (0 10,50 60,100 10)\",\n"
                   "6,\"POLYGON ((0 0,10 0,10 10,0 10,0 0))\",\"BRUSH(fc:#ff0000)\"\n");
     }
-    if (!runTool("ogr2ogr", {"-f", "DXF", "-skipfailures", dir.filePath("Site.dxf"),
-                             dir.filePath("src.csv"), "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                             "KEEP_GEOM_COLUMNS=NO"})) {
+    if (!runTool("ogr2ogr",
+                 {"-f", "DXF", "-skipfailures", dir.filePath("Site.dxf"), dir.filePath("src.csv"),
+                  "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"})) {
         GTEST_SKIP() << "ogr2ogr is not available";
     }
     struct Case {

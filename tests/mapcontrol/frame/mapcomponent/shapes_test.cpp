@@ -9,7 +9,9 @@
 namespace fenmap {
 namespace {
 
-Points ring(std::initializer_list<Point> pts) { return Points(pts); }
+Points ring(std::initializer_list<Point> pts) {
+    return Points(pts);
+}
 
 Points reversed(Points p) {
     std::reverse(p.points().begin(), p.points().end());
@@ -17,12 +19,14 @@ Points reversed(Points p) {
 }
 
 // Area of a regular n-gon inscribed in a circle of radius r: n/2 r^2 sin(2 pi/n).
-double inscribedArea(int n, double r) { return n / 2.0 * r * r * std::sin(2 * std::numbers::pi / n); }
+double inscribedArea(int n, double r) {
+    return n / 2.0 * r * r * std::sin(2 * std::numbers::pi / n);
+}
 
-const Points kSquare100 = ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}});    // clockwise
-const Points kSquare60 = ring({{20, 20}, {20, 80}, {80, 80}, {80, 20}});     // inside it
-const Points kSquare20 = ring({{40, 40}, {40, 60}, {60, 60}, {60, 40}});     // inside that
-const Points kFar = ring({{200, 0}, {200, 10}, {210, 10}, {210, 0}});         // disjoint
+const Points kSquare100 = ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}}); // clockwise
+const Points kSquare60 = ring({{20, 20}, {20, 80}, {80, 80}, {80, 20}});  // inside it
+const Points kSquare20 = ring({{40, 40}, {40, 60}, {60, 60}, {60, 40}});  // inside that
+const Points kFar = ring({{200, 0}, {200, 10}, {210, 10}, {210, 0}});     // disjoint
 
 struct AreaCase {
     const char* name;
@@ -43,18 +47,15 @@ TEST_P(PolygonArea, NestingDecidesHoles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rings, PolygonArea,
-    ::testing::Values(AreaCase{"clockwise", {kSquare100}, 10000},
-                      AreaCase{"counterclockwise", {reversed(kSquare100)}, 10000},
-                      AreaCase{"hole_same_orientation", {kSquare100, kSquare60}, 6400},
-                      AreaCase{"hole_listed_first", {kSquare60, reversed(kSquare100)}, 6400},
-                      AreaCase{"island_in_hole", {kSquare100, kSquare60, kSquare20}, 6800},
-                      AreaCase{"two_parts", {kSquare100, kFar}, 10100},
-                      AreaCase{"closed_ring_repeats_first_point",
-                               {ring({{0, 0}, {0, 3}, {4, 0}, {0, 0}})},
-                               6},
-                      AreaCase{"degenerate_ring_ignored",
-                               {kSquare100, ring({{1, 1}, {2, 2}})},
-                               10000}),
+    ::testing::Values(
+        AreaCase{"clockwise", {kSquare100}, 10000},
+        AreaCase{"counterclockwise", {reversed(kSquare100)}, 10000},
+        AreaCase{"hole_same_orientation", {kSquare100, kSquare60}, 6400},
+        AreaCase{"hole_listed_first", {kSquare60, reversed(kSquare100)}, 6400},
+        AreaCase{"island_in_hole", {kSquare100, kSquare60, kSquare20}, 6800},
+        AreaCase{"two_parts", {kSquare100, kFar}, 10100},
+        AreaCase{"closed_ring_repeats_first_point", {ring({{0, 0}, {0, 3}, {4, 0}, {0, 0}})}, 6},
+        AreaCase{"degenerate_ring_ignored", {kSquare100, ring({{1, 1}, {2, 2}})}, 10000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A U-shaped polygon (arms x 0..10 and 20..30, joined below y = 10) cut by lines.
@@ -68,8 +69,8 @@ struct CutCase {
 class ConcaveCut : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(ConcaveCut, GivesThePartsInside) {
-    const Polygon u({ring({{0, 0}, {0, 30}, {10, 30}, {10, 10}, {20, 10}, {20, 30}, {30, 30},
-                           {30, 0}})});
+    const Polygon u(
+        {ring({{0, 0}, {0, 30}, {10, 30}, {10, 10}, {20, 10}, {20, 30}, {30, 30}, {30, 0}})});
     const CutCase& c = GetParam();
     Line line({c.line});
     LinePtr inside = u.intersectLine(line);
@@ -88,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CutCase{"through_both_arms", ring({{-5, 20}, {35, 20}}), 2, 20},
                       CutCase{"through_the_base", ring({{-5, 5}, {35, 5}}), 1, 30},
                       // Bends at a polygon vertex: the pieces are merged back into one part.
-                      CutCase{"bent_inside", ring({{5, -5}, {5, 5}, {15, 5}, {25, 5}, {25, 40}}),
-                              1, 5 + 20 + 25},
+                      CutCase{"bent_inside", ring({{5, -5}, {5, 5}, {15, 5}, {25, 5}, {25, 40}}), 1,
+                              5 + 20 + 25},
                       CutCase{"in_and_out_three_times",
                               ring({{-5, 25}, {35, 25}, {35, 5}, {-5, 5}}), 3, 10 + 10 + 30},
                       CutCase{"outside", ring({{-5, 40}, {35, 40}}), 0, 0},
@@ -107,10 +108,10 @@ TEST(ShapeMeasures, DistanceKnownCases) {
     const Point p0(0, 0), p34(3, 4), inside(50, 50), right(103, 50), corner(103, 104);
     const Case cases[] = {
         {p0, p34, 5},
-        {inside, square, 0},                      // inside counts as touching
-        {right, square, 3},                       // to the nearest edge
-        {corner, square, 5},                      // to the nearest corner (3-4-5)
-        {square, diagonal, 100},                  // edge x = 100 to the line's start
+        {inside, square, 0},     // inside counts as touching
+        {right, square, 3},      // to the nearest edge
+        {corner, square, 5},     // to the nearest corner (3-4-5)
+        {square, diagonal, 100}, // edge x = 100 to the line's start
         {Point(300, 0), diagonal, 100 / std::sqrt(2.0)},
     };
     for (const Case& c : cases) {
@@ -179,7 +180,7 @@ TEST(ShapeEllipse, BoundsCentreAndPolygon) {
     const Ellipse flat(0, 2, 8, 0); // semi-axes 4 and 1
     EXPECT_DOUBLE_EQ(flat.area(), 4 * std::numbers::pi);
     EXPECT_NEAR(flat.toPolygon(720)->area(), 4 * std::numbers::pi, 1e-3);
-    EXPECT_DOUBLE_EQ(Point(4, 3).distanceTo(flat), 2); // top of the ellipse is (4, 2)
+    EXPECT_NEAR(Point(4, 3).distanceTo(flat), 1, 1e-12); // the top of the ellipse is (4, 2)
 }
 
 TEST(ShapeRectangle, EdgesSizeAndUnion) {

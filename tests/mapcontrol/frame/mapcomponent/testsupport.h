@@ -33,8 +33,7 @@ inline std::optional<QString> runTool(const QString& program, const QStringList&
         p.write(input);
     }
     p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         return std::nullopt;
     }
     return QString::fromUtf8(p.readAllStandardOutput());
