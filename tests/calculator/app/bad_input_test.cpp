@@ -27,6 +27,8 @@ const QString Pastes[] = {
     "99999999999999999999",
     "100000.0000001",
     "   ",
+    "77",
+    "0",
 };
 
 const char* const Fields[] = {"LonEdit",  "LonEditMinutes", "LatEdit", "LatEditMinutes",

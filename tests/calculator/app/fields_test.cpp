@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 using kestrin::EditField;
 using kestrin::UpDown;
@@ -28,6 +29,10 @@ struct WriteCase {
     QString written;
     QString expectedText;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << '"' << c.before << "\" <- \"" << c.written.left(20).toStdString() << '"';
+}
 
 class ProgramWrite : public ::testing::TestWithParam<WriteCase> {};
 
@@ -150,6 +155,10 @@ struct NumberCase {
     QString text;
     double expected;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << '"' << c.text.left(30).toStdString() << '"';
+}
 
 class LeadingNumber : public ::testing::TestWithParam<NumberCase> {};
 

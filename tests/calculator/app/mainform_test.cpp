@@ -292,6 +292,53 @@ TEST_F(WindowState, SameQuarterChoiceLeavesNoFlag) {
     EXPECT_EQ(form->Zone, 15);
 }
 
+// Every handler, run from the state between user actions, ends with every suppress flag clear
+// (a flag left set would swallow the user's next entry in that group).
+TEST_F(WindowState, EveryHandlerLeavesNoFlag) {
+    const struct {
+        const char* name;
+        std::function<void(TMainForm&)> run;
+    } handlers[] = {
+        {"LonEditChange", [](TMainForm& f) { f.LonEditChange(f.LonEdit); }},
+        {"LonEditChange minutes", [](TMainForm& f) { f.LonEditChange(f.LonEditMinutes); }},
+        {"LatEditChange", [](TMainForm& f) { f.LatEditChange(f.LatEdit); }},
+        {"LatEditChange minutes", [](TMainForm& f) { f.LatEditChange(f.LatEditMinutes); }},
+        {"XEditChange", [](TMainForm& f) { f.XEditChange(f.XEdit); }},
+        {"XEditChange metres", [](TMainForm& f) { f.XEditChange(f.XEditMeters); }},
+        {"YEditChange", [](TMainForm& f) { f.YEditChange(f.YEdit); }},
+        {"YEditChange metres", [](TMainForm& f) { f.YEditChange(f.YEditMeters); }},
+        {"ZoneEditChange", [](TMainForm& f) { f.ZoneEditChange(); }},
+        {"DateEditChange", [](TMainForm& f) { f.DateEditChange(); }},
+        {"ElevEditChange", [](TMainForm& f) { f.ElevEditChange(); }},
+        {"DatumSwitchChange", [](TMainForm& f) { f.DatumSwitchChange(); }},
+        {"ContinentSwitchChange", [](TMainForm& f) { f.ContinentSwitchChange(); }},
+        {"ContinentSwitchChange at longitude 0",
+         [](TMainForm& f) {
+             f.Longitude = 0;
+             f.ContinentSwitchChange();
+         }},
+        {"FormActivate", [](TMainForm& f) { f.FormActivate(); }},
+        {"map press, drag, release",
+         [](TMainForm& f) {
+             f.UTM_MapMouseDown(f.UTM_NW, 100, 100);
+             f.UTM_MapMouseMove(f.UTM_NW, 120, 90);
+             f.UTM_MapMouseUp(f.UTM_NW, 130, 80);
+         }},
+    };
+    open();
+    for (const auto& h : handlers) {
+        h.run(*form);
+        EXPECT_TRUE(form->NoSkipFlagSet()) << h.name;
+    }
+    for (UpDown* u : form->findChildren<UpDown*>()) {
+        for (int delta : {1, -1}) {
+            u->step(delta);
+            EXPECT_TRUE(form->NoSkipFlagSet()) << u->objectName().toStdString();
+        }
+    }
+    EXPECT_FALSE(form->EastingStepped);
+}
+
 // Every control carries its name, its caption and its hint; the up-downs their ranges.
 TEST_F(WindowState, ControlsCarryNamesHintsAndRanges) {
     open();

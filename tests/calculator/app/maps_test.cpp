@@ -259,11 +259,11 @@ INSTANTIATE_TEST_SUITE_P(Compass, CompassNeedle,
 TEST_F(MapPicking, NoNeedleWithoutModelResult) {
     open({-90, 45, 2010.0f}); // a date no model covers: the results are emptied
     EXPECT_EQ(form->DecValue->text(), "");
-    TMainForm fresh; // built today, after the models' range
-    if (!fresh.ModelComputed) {
-        EXPECT_EQ(fresh.DecValue->text(), "");
-        EXPECT_NE(fresh.Compass->image().pixel(35, 20), Red);
-    }
+    TMainForm fresh; // its model is built for today, after the models' range (2005.0)
+    ASSERT_FALSE(fresh.ModelComputed);
+    EXPECT_EQ(fresh.DecValue->text(), "");
+    for (int y = 5; y < 35; ++y)
+        EXPECT_NE(fresh.Compass->image().pixel(35, y), Red);
 }
 
 // The program shows its window at a typed position; the picture goes into the documentation
