@@ -34,13 +34,21 @@ struct MissionFields {
     Field* shading;
 };
 
-QString text(Field* f) { return f ? f->value().toString() : QString(); }
-qint64 number(Field* f) { return f ? f->value().toLongLong() : 0; }
-bool boolean(Field* f) { return f ? f->value().toBool() : false; }
+QString text(Field* f) {
+    return f ? f->value().toString() : QString();
+}
+qint64 number(Field* f) {
+    return f ? f->value().toLongLong() : 0;
+}
+bool boolean(Field* f) {
+    return f ? f->value().toBool() : false;
+}
 
 // An empty Day reads as 0 (null values read as 0), so records written without a day come
 // back on day 0.
-qint64 dayOf(const MissionFields& f) { return number(f.day); }
+qint64 dayOf(const MissionFields& f) {
+    return number(f.day);
+}
 
 // Converts shapes from the storage system into the working system; the same system passes
 // the shape through.
@@ -140,9 +148,8 @@ MapLayerPtr CreateMissionLayer(const QString& folder, const QString& name, int k
             const ShapeType type = kind == kMissionPolygons ? ShapeType::Polygon
                                    : kind == kMissionLines  ? ShapeType::Line
                                                             : ShapeType::Point;
-            GeoDatasetPtr dataset = connection.addGeoDataset(name.trimmed(), type,
-                                                             missionTableDesc(kind),
-                                                             storageCoordSys.get());
+            GeoDatasetPtr dataset = connection.addGeoDataset(
+                name.trimmed(), type, missionTableDesc(kind), storageCoordSys.get());
             if (dataset) {
                 result = std::make_shared<MapLayer>(dataset);
                 result->setCoordinateSystem(storageCoordSys);

@@ -67,11 +67,11 @@ TEST_F(MissionStoreTest, FirstLoadCreatesEveryLayerWithItsPrjAndFillsNothing) {
         ShapeType type;
         int fields;
     };
-    for (const Expect& e : {Expect{"DefaultAreas", ShapeType::Polygon, 8},
-                            Expect{"DefaultTrails", ShapeType::Line, 5},
-                            Expect{"Mission12ply", ShapeType::Polygon, 8},
-                            Expect{"Mission12ln", ShapeType::Line, 5},
-                            Expect{"Mission12pnt", ShapeType::Point, 5}}) {
+    for (const Expect& e :
+         {Expect{"DefaultAreas", ShapeType::Polygon, 8},
+          Expect{"DefaultTrails", ShapeType::Line, 5},
+          Expect{"Mission12ply", ShapeType::Polygon, 8}, Expect{"Mission12ln", ShapeType::Line, 5},
+          Expect{"Mission12pnt", ShapeType::Point, 5}}) {
         MapLayerPtr l = OpenLayer(folder, e.name);
         ASSERT_TRUE(l) << e.name;
         EXPECT_EQ(l->shapeType(), e.type) << e.name;
@@ -88,17 +88,17 @@ TEST_F(MissionStoreTest, FirstLoadCreatesEveryLayerWithItsPrjAndFillsNothing) {
 }
 
 TEST_F(MissionStoreTest, FieldLayoutOfCreatedLayers) {
-    MapLayerPtr ply = CreateMissionLayer(folder, " Mission3ply ", kMissionPolygons,
-                                         state.StorageCoordSys);
+    MapLayerPtr ply =
+        CreateMissionLayer(folder, " Mission3ply ", kMissionPolygons, state.StorageCoordSys);
     ASSERT_TRUE(ply);
     const TableDesc t = ply->tableDesc();
     struct F {
         const char* name;
         FieldType type;
     };
-    const F expected[] = {{"Name", FieldType::String},    {"Color", FieldType::Long},
-                          {"IDRec", FieldType::Long},     {"Desc", FieldType::String},
-                          {"Day", FieldType::Long},       {"ShadeType", FieldType::Long},
+    const F expected[] = {{"Name", FieldType::String},     {"Color", FieldType::Long},
+                          {"IDRec", FieldType::Long},      {"Desc", FieldType::String},
+                          {"Day", FieldType::Long},        {"ShadeType", FieldType::Long},
                           {"ShadeColor", FieldType::Long}, {"Shading", FieldType::Boolean}};
     ASSERT_EQ(t.fieldCount(), 8);
     for (int i = 0; i < 8; ++i) {
@@ -109,7 +109,8 @@ TEST_F(MissionStoreTest, FieldLayoutOfCreatedLayers) {
     EXPECT_EQ(t.fieldLength(3), 20);
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("Mission3ply.prj")));
     // An existing layer is not replaced.
-    EXPECT_FALSE(CreateMissionLayer(folder, "Mission3ply", kMissionPolygons, state.StorageCoordSys));
+    EXPECT_FALSE(
+        CreateMissionLayer(folder, "Mission3ply", kMissionPolygons, state.StorageCoordSys));
 }
 
 // Records of days 0 (written with and without a Day), 1 and 2, both kinds per layer; the
@@ -118,17 +119,27 @@ TEST_F(MissionStoreTest, LoadsTheDaysObjectsIntoTheirCollections) {
     const QString ply = "Mission7ply", ln = "Mission7ln", pnt = "Mission7pnt";
     add(ply, kMissionPolygons, *square(-117.0, 34.0),
         {"North slope", 255, std::nullopt, "Area", 1, 2, 3, true});
-    add(ply, kMissionPolygons, *square(-117.1, 34.0), {"", 65280, std::nullopt, "GPoly", 1, {}, {}, {}});
-    add(ply, kMissionPolygons, *square(-117.2, 34.0), {"Old area", 1, std::nullopt, "Area", 2, {}, {}, {}});
-    add(ply, kMissionPolygons, *square(-117.3, 34.0), {"Undated", 1, std::nullopt, "", {}, {}, {}, {}});
-    add(ln, kMissionLines, *segment(-117.0, 34.1), {"Ridge trail", 16711680, std::nullopt, "Trail", 1, {}, {}, {}});
+    add(ply, kMissionPolygons, *square(-117.1, 34.0),
+        {"", 65280, std::nullopt, "GPoly", 1, {}, {}, {}});
+    add(ply, kMissionPolygons, *square(-117.2, 34.0),
+        {"Old area", 1, std::nullopt, "Area", 2, {}, {}, {}});
+    add(ply, kMissionPolygons, *square(-117.3, 34.0),
+        {"Undated", 1, std::nullopt, "", {}, {}, {}, {}});
+    add(ln, kMissionLines, *segment(-117.0, 34.1),
+        {"Ridge trail", 16711680, std::nullopt, "Trail", 1, {}, {}, {}});
     add(ln, kMissionLines, *segment(-117.0, 34.2), {"", 0, std::nullopt, "GLine", 1, {}, {}, {}});
-    add(ln, kMissionLines, *segment(-117.0, 34.3), {"Day two", 0, std::nullopt, "Trail", 2, {}, {}, {}});
-    add(pnt, kMissionPoints, Point(-117.0, 34.05), {"PI", 255, std::nullopt, "Car park", 1, {}, {}, {}});
-    add(pnt, kMissionPoints, Point(-117.01, 34.05), {"Base camp", 0, std::nullopt, "Base camp", 1, {}, {}, {}});
-    add(pnt, kMissionPoints, Point(-117.02, 34.05), {"PI", 0, std::nullopt, "Undated PI", {}, {}, {}, {}});
-    add("DefaultAreas", kMissionPolygons, *square(-117.5, 34.5), {"Valley", 7, 4, "", 0, {}, {}, {}});
-    add("DefaultTrails", kMissionLines, *segment(-117.5, 34.5), {"Fire road", 8, 9, "", 3, {}, {}, {}});
+    add(ln, kMissionLines, *segment(-117.0, 34.3),
+        {"Day two", 0, std::nullopt, "Trail", 2, {}, {}, {}});
+    add(pnt, kMissionPoints, Point(-117.0, 34.05),
+        {"PI", 255, std::nullopt, "Car park", 1, {}, {}, {}});
+    add(pnt, kMissionPoints, Point(-117.01, 34.05),
+        {"Base camp", 0, std::nullopt, "Base camp", 1, {}, {}, {}});
+    add(pnt, kMissionPoints, Point(-117.02, 34.05),
+        {"PI", 0, std::nullopt, "Undated PI", {}, {}, {}, {}});
+    add("DefaultAreas", kMissionPolygons, *square(-117.5, 34.5),
+        {"Valley", 7, 4, "", 0, {}, {}, {}});
+    add("DefaultTrails", kMissionLines, *segment(-117.5, 34.5),
+        {"Fire road", 8, 9, "", 3, {}, {}, {}});
 
     const CoordSysPtr utm = CoordSys::projected(32611);
     ASSERT_TRUE(LoadMissionObjects(state, folder, 7, 1, utm));
@@ -211,10 +222,10 @@ TEST_F(MissionStoreTest, UnwritableFolderIsReportedAndNothingIsLost) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QStringList problems;
-    ASSERT_TRUE(LoadMissionObjects(state, mTemp.filePath("blocker/GIS/Data"), 5, 0, nullptr,
-                                   &problems));
-    EXPECT_EQ(problems, (QStringList{"DefaultAreas", "DefaultTrails", "Mission5ln",
-                                     "Mission5ply", "Mission5pnt"}));
+    ASSERT_TRUE(
+        LoadMissionObjects(state, mTemp.filePath("blocker/GIS/Data"), 5, 0, nullptr, &problems));
+    EXPECT_EQ(problems, (QStringList{"DefaultAreas", "DefaultTrails", "Mission5ln", "Mission5ply",
+                                     "Mission5pnt"}));
     EXPECT_EQ(state.colDefaultAreas->count(), 0);
 
     // A damaged layer is reported, not overwritten.
