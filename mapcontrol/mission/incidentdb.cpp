@@ -338,6 +338,15 @@ void IncidentDatabase::checkOrCreateTables() {
                                   .arg(where, missing.join(QStringLiteral(", "))));
 
     // A brand-new database: create the seven tables in one transaction.
+    if (mDialect == Dialect::Sqlite) {
+        // Write-ahead logging, chosen while the file is new: a commit then
+        // costs one flush of the log instead of journal plus database, and
+        // the host can read while the control writes. The file stays local
+        // (a team sharing a database over the network uses PostgreSQL).
+        QSqlQuery wal(mDb);
+        if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            fail(wal, "choosing the journal mode");
+    }
     if (!mDb.transaction())
         throw IncidentDbError(Kind::Statement,
                               QStringLiteral("Cannot create the incident tables in %1: %2")
