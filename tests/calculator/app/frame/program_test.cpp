@@ -1,5 +1,6 @@
 // The calculator started as a whole: command line, start position, menu
 // commands, saved settings on close and the next start.
+#include "about_form.h"
 #include "calculator/app/mainform.h"
 #include "calculator/app/messagesink.h"
 #include "mainformframe.h"
@@ -10,9 +11,12 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -137,6 +141,35 @@ TEST_F(Program, ReportTodayAndInfoFromTheMenu) {
     // empties the results for a year past 2005).
     const float today = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
     EXPECT_EQ(form.DateEdit->text(), QString::asprintf("%7.2f", double(today)));
+    form.close();
+}
+
+TEST_F(Program, ClosingTheAboutBoxReturnsToTheStartPosition) {
+    auto program = start({"12.5", "47.25"});
+    TMainForm& form = program->form();
+    EXPECT_EQ(form.windowTitle(), "Devavudava Zuvozido Dudadivede");
+    form.LonEdit->setText("20");
+    EXPECT_NEAR(form.Longitude, 20.5 * degree, 1e-12); // the minutes field holds 30
+
+    QString version;
+    QTimer::singleShot(0, [&version] {
+        auto* box = qobject_cast<TAbout_form*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        version = box->Version->text();
+        // The offscreen platform has no window manager: focus moves to the
+        // box and back to the main window only when asked.
+        box->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+        QTest::mouseClick(box->OK, Qt::LeftButton);
+    });
+    program->glue().Menu.HelpAbout->trigger();
+    EXPECT_EQ(version, "Kestrin Version 2.1.0.0");
+    form.activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (std::fabs(form.Longitude - 12.5 * degree) > 1e-12 && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_NEAR(form.Longitude, 12.5 * degree, 1e-12);
+    EXPECT_NEAR(form.Latitude, 47.25 * degree, 1e-12);
     form.close();
 }
 
