@@ -34,6 +34,65 @@ template <std::size_t N> void writeMessage(char* buffer, const char (&text)[N]) 
     std::memcpy(buffer, text, N);
 }
 
+// Constants of the Legendre recursions for each term k (from 1) of the synthesis, which runs
+// through (n, m) by degree and then by order. They depend on n and m only and are evaluated
+// once, in single precision, from the expressions of the recursions:
+//   m < n:  p_k = (n + 1) (v slat/n p_i - u/(n - 1) p_j),  q_k = v (slat q_i - clat/n p_i) - u q_j
+//           s = sqrt(n^2 - m^2), u = sqrt((n - 1)^2 - m^2) / s, v = (2n - 1) / s,
+//           i = k - n (degree n - 1, order m), j = k - 2n + 1 (degree n - 2, order m)
+//   m = n:  p_k = (1 + 1/m) s clat p_j,  q_k = s (clat q_j + slat/m p_j)
+//           s = sqrt(1 - 1/(2m)), j = k - n - 1 (degree n - 1, order n - 1)
+// The first four terms (degrees 1 and 2, orders 0 and 1) have closed forms.
+struct RecursionTerm {
+    float pFirst;  // (n + 1) v / n: factor of slat p_i;   m = n: (1 + 1/m) s, of clat p_j
+    float pSecond; // (n + 1) u / (n - 1): factor of p_j
+    float qFirst;  // v: factor of slat q_i;                m = n: s, of clat q_j
+    float qSecond; // v / n: factor of clat p_i;            m = n: s / m, of slat p_j
+    float qThird;  // u: factor of q_j
+    float yFactor; // m / (n + 1), factor of the east component
+    int i;
+    int j;
+};
+
+struct RecursionTable {
+    RecursionTerm term[kMaxTerms + 1];
+
+    RecursionTable() : term{} {
+        int k = 0;
+        for (int n = 1; n <= kMaxDegree; ++n) {
+            for (int m = 0; m <= n; ++m) {
+                ++k;
+                RecursionTerm& t = term[k];
+                const float fn = static_cast<float>(n);
+                const float fm = static_cast<float>(m);
+                t.yFactor = fm / (fn + 1.0f);
+                if (k < 5)
+                    continue;
+                if (m == n) {
+                    const float s = std::sqrt(1.0f - 0.5f / fm);
+                    t.pFirst = (1.0f + 1.0f / fm) * s;
+                    t.qFirst = s;
+                    t.qSecond = s / fm;
+                    t.j = k - n - 1;
+                } else {
+                    const float s = std::sqrt(fn * fn - fm * fm);
+                    const float u = std::sqrt((fn - 1.0f) * (fn - 1.0f) - fm * fm) / s;
+                    const float v = (2.0f * fn - 1.0f) / s;
+                    t.pFirst = (fn + 1.0f) * v / fn;
+                    t.pSecond = (fn + 1.0f) * u / (fn - 1.0f);
+                    t.qFirst = v;
+                    t.qSecond = v / fn;
+                    t.qThird = u;
+                    t.i = k - n;
+                    t.j = k - 2 * n + 1;
+                }
+            }
+        }
+    }
+};
+
+const RecursionTable kRecursion;
+
 } // namespace
 
 magnet1::magnet1(float date_, float longitude_, float latitude_, float elevation_,
@@ -186,14 +245,14 @@ void magnet1::synthesize_field() {
     const float ratio = kReferenceRadius / r;
 
     const int degree = std::clamp(static_cast<int>(used_degree), 1, kMaxDegree);
-    const int terms = degree * (degree + 3) / 2;
 
-    // Index from 1, as the recursion indices below.
+    // p_k = (n + 1) P(n,m) and q_k = dP(n,m)/dtheta of the geocentric colatitude for the
+    // terms k = 1, 2, ... in the order of the coefficients; index from 1.
     float p[kMaxTerms + 1];
     float q[kMaxTerms + 1];
     float sl[kMaxDegree + 1];
     float cl[kMaxDegree + 1];
-    const float sqrt3 = std::sqrt(3.0f);
+    const float sqrt3 = 1.7320508f;
     p[1] = 2.0f * slat;
     p[2] = 2.0f * clat;
     p[3] = 4.5f * slat * slat - 1.5f;
@@ -202,61 +261,63 @@ void magnet1::synthesize_field() {
     q[2] = slat;
     q[3] = -3.0f * clat * slat;
     q[4] = sqrt3 * (slat * slat - clat * clat);
+    // sin and cos of m x longitude grow by rotation from those of the longitude alone.
     sl[1] = sl1;
     cl[1] = cl1;
 
+    // Sums by degree: each degree's terms are added up first and scaled by (R/r)^(n+2) once;
+    // the degrees' sums are independent of each other. The east component divides by the
+    // cosine of the geocentric latitude; where that cosine is not positive (only a NaN input,
+    // as the pole guard keeps it away from zero) the limit form with q and slat applies.
     float bx = 0.0f;
-    float by = 0.0f;
+    float byP = 0.0f; // east sum with m/(n+1) p, divided by clat at the end
+    float byQ = 0.0f; // east sum with q, times slat at the end
     float bz = 0.0f;
-    int n = 0;
-    int m = 1;
-    int l = 0; // index into coefficients, from 0
+    const float* g = coefficients;
     float rr = ratio * ratio;
-    float fn = 0.0f;
-    for (int k = 1; k <= terms; ++k) {
-        if (n < m) {
-            m = 0;
-            ++n;
-            rr *= ratio; // ratio^(n+2)
-            fn = static_cast<float>(n);
-        }
-        const float fm = static_cast<float>(m);
+    int k = 0;
+    for (int n = 1; n <= degree; ++n) {
+        rr *= ratio; // (R/r)^(n+2)
+        // order 0
+        ++k;
         if (k >= 5) {
-            if (m == n) {
-                const float s = std::sqrt(1.0f - 0.5f / fm);
-                const int j = k - n - 1;
-                p[k] = (1.0f + 1.0f / fm) * s * clat * p[j];
-                q[k] = s * (clat * q[j] + slat / fm * p[j]);
-                sl[m] = sl[m - 1] * cl1 + cl[m - 1] * sl1;
-                cl[m] = cl[m - 1] * cl1 - sl[m - 1] * sl1;
-            } else {
-                const float s = std::sqrt(fn * fn - fm * fm);
-                const float u = std::sqrt((fn - 1.0f) * (fn - 1.0f) - fm * fm) / s;
-                const float v = (2.0f * fn - 1.0f) / s;
-                const int i = k - n;
-                const int j = k - 2 * n + 1;
-                p[k] = (fn + 1.0f) * (v * slat / fn * p[i] - u / (fn - 1.0f) * p[j]);
-                q[k] = v * (slat * q[i] - clat / fn * p[i]) - u * q[j];
+            const RecursionTerm& t = kRecursion.term[k];
+            p[k] = t.pFirst * slat * p[t.i] - t.pSecond * p[t.j];
+            q[k] = t.qFirst * slat * q[t.i] - t.qSecond * clat * p[t.i] - t.qThird * q[t.j];
+        }
+        float sx = g[0] * q[k];
+        float sz = g[0] * p[k];
+        float syP = 0.0f;
+        float syQ = 0.0f;
+        g += 1;
+        for (int m = 1; m <= n; ++m) {
+            ++k;
+            const RecursionTerm& t = kRecursion.term[k];
+            if (k >= 5) {
+                if (m == n) {
+                    p[k] = t.pFirst * clat * p[t.j];
+                    q[k] = t.qFirst * clat * q[t.j] + t.qSecond * slat * p[t.j];
+                    sl[m] = sl[m - 1] * cl1 + cl[m - 1] * sl1;
+                    cl[m] = cl[m - 1] * cl1 - sl[m - 1] * sl1;
+                } else {
+                    p[k] = t.pFirst * slat * p[t.i] - t.pSecond * p[t.j];
+                    q[k] = t.qFirst * slat * q[t.i] - t.qSecond * clat * p[t.i] - t.qThird * q[t.j];
+                }
             }
+            const float c = g[0] * cl[m] + g[1] * sl[m];
+            const float e = g[0] * sl[m] - g[1] * cl[m];
+            sx += c * q[k];
+            sz += c * p[k];
+            syP += e * t.yFactor * p[k];
+            syQ += e * q[k];
+            g += 2;
         }
-        const float ga = rr * coefficients[l];
-        if (m == 0) {
-            bx += ga * q[k];
-            bz -= ga * p[k];
-            l += 1;
-        } else {
-            const float hb = rr * coefficients[l + 1];
-            const float c = ga * cl[m] + hb * sl[m];
-            bx += c * q[k];
-            bz -= c * p[k];
-            if (clat > 0.0f)
-                by += (ga * sl[m] - hb * cl[m]) * fm * p[k] / ((fn + 1.0f) * clat);
-            else
-                by += (ga * sl[m] - hb * cl[m]) * q[k] * slat;
-            l += 2;
-        }
-        ++m;
+        bx += rr * sx;
+        bz -= rr * sz;
+        byP += rr * syP;
+        byQ += rr * syQ;
     }
+    const float by = clat > 0.0f ? byP / clat : byQ * slat;
 
     // Back from the geocentric to the geodetic frame.
     x = bx * cd + bz * sd;

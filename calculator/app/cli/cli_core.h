@@ -1,0 +1,91 @@
+#pragma once
+
+// The batch calculator's line processing: reads positions as text lines, answers one text
+// line per input line. Kept apart from main() so that every rule of the format is testable.
+//
+// Input line:  LON LAT DATE [ELEV_M]
+//   longitude and latitude in decimal degrees (east and north positive), the decimal year,
+//   and the height above the ellipsoid in metres (default 0).
+// Output line: DECL INCL H F MODEL
+//   declination and inclination in degrees (6 decimals), horizontal and total intensity in nT
+//   (3 decimals), and the name of the coefficient set used.
+// A line that cannot be computed answers "error: <reason>"; a blank line answers a blank line.
+
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin::cli {
+
+// How a run treats its lines; set from the command line.
+struct Options {
+    bool help = false;
+};
+
+struct ParsedArguments {
+    Options options;
+    std::string error; // empty when the arguments were understood
+};
+
+// Reads the command-line arguments (without the program name).
+ParsedArguments parseArguments(std::span<const std::string_view> arguments);
+
+// Text printed by --help.
+std::string helpText();
+
+// Accepted input ranges.
+inline constexpr double kMinDate = 1900.0;
+inline constexpr double kMaxDate = 2005.0;
+inline constexpr double kMinElevationM = -1000.0;
+inline constexpr double kMaxElevationM = 600000.0;
+
+// One position as read from a line.
+struct Position {
+    double longitudeDeg = 0;
+    double latitudeDeg = 0;
+    double date = 0;       // decimal year
+    double elevationM = 0; // metres above the ellipsoid
+};
+
+// Field values of one position, in the units of the output line.
+struct FieldColumns {
+    double declinationDeg = 0; // NaN when the model cannot determine it
+    double inclinationDeg = 0; // NaN when the model cannot determine it
+    double horizontalNt = 0;
+    double totalNt = 0;
+    std::string model; // model_name of the coefficient set
+};
+
+// Whitespace-separated fields of a line (spaces, tabs, a trailing carriage return).
+std::vector<std::string_view> splitFields(std::string_view line);
+
+// A complete decimal number ("12", "-3.5", "+7", "1e3"); nothing for any other text and for
+// infinities and NaN.
+std::optional<double> parseNumber(std::string_view field);
+
+// Reads LON LAT DATE [ELEV_M] and checks the ranges; on failure sets `error` to the reason.
+std::optional<Position> parsePosition(std::span<const std::string_view> fields, std::string& error);
+
+// Runs the field model the calculator would pick for this date typed from scratch: magnet1
+// below 2000.0, magnet2 from 2000.0. On failure sets `error` to the model's message.
+std::optional<FieldColumns> computeField(const Position& position, std::string& error);
+
+// "DECL INCL H F MODEL"
+std::string formatFieldColumns(const FieldColumns& columns);
+
+struct LineResult {
+    bool ok = true;   // false for an error line
+    std::string text; // the output line, without its line end
+};
+
+// Processes one input line into one output line.
+LineResult processLine(std::string_view line, const Options& options);
+
+// Processes every line of `in` into `out`. Returns the exit status: 0 when every line was
+// computed (or blank), 1 when at least one line answered an error.
+int runBatch(std::istream& in, std::ostream& out, const Options& options);
+
+} // namespace kestrin::cli

@@ -1,0 +1,165 @@
+// The batch tool's line format: parsing, range checks, model choice, output columns, error
+// lines and the exit status.
+
+#include "cli_core.h"
+
+#include "calculator/fieldmodel/magnet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace kestrin::cli {
+namespace {
+
+struct ValidLine {
+    const char* line;
+    const char* model;
+    // The position as the model must see it: degrees, km, year.
+    double lonDeg, latDeg, date, elevationKm;
+};
+
+std::ostream& operator<<(std::ostream& os, const ValidLine& v) {
+    return os << v.line;
+}
+
+class ValidLines : public testing::TestWithParam<ValidLine> {};
+
+// Each column equals the model's output at the position in the model's units (radians, km),
+// rounded as printed; the model is the one the calculator picks for the date.
+TEST_P(ValidLines, GiveTheFieldOfTheModelForTheDate) {
+    const ValidLine c = GetParam();
+    const LineResult result = processLine(c.line, Options{});
+    ASSERT_TRUE(result.ok) << result.text;
+
+    std::istringstream columns(result.text);
+    double decl = 0, incl = 0, h = 0, f = 0;
+    std::string model, rest;
+    ASSERT_TRUE(columns >> decl >> incl >> h >> f >> model) << result.text;
+    EXPECT_FALSE(columns >> rest) << result.text;
+    EXPECT_EQ(model, c.model);
+
+    const double radPerDeg = 0.017453292519943295;
+    char message[kMessageBufferSize] = {};
+    const float lon = static_cast<float>(c.lonDeg * radPerDeg);
+    const float lat = static_cast<float>(c.latDeg * radPerDeg);
+    const float date = static_cast<float>(c.date);
+    const float elev = static_cast<float>(c.elevationKm);
+    const magnet1 m1(date < 2000.0f ? date : 1995.0f, lon, lat, elev, message);
+    const magnet2 m2(date >= 2000.0f ? date : 2000.0f, lon, lat, elev, message);
+    const magnet1& m = date < 2000.0f ? m1 : static_cast<const magnet1&>(m2);
+    EXPECT_NEAR(decl, m.declination / radPerDeg, 0.6e-6) << result.text;
+    EXPECT_NEAR(incl, m.inclination / radPerDeg, 0.6e-6) << result.text;
+    EXPECT_NEAR(h, m.horizontal, 0.6e-3) << result.text;
+    EXPECT_NEAR(f, m.total, 0.6e-3) << result.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ValidLines,
+    testing::Values(ValidLine{"-88.5 44.5 2003.5 300", "WMM2000", -88.5, 44.5, 2003.5, 0.3},
+                    ValidLine{"-122.25 37.75 1995.0 0", "DGRF95", -122.25, 37.75, 1995.0, 0.0},
+                    ValidLine{"151.2 -33.9 2004.0 50", "WMM2000", 151.2, -33.9, 2004.0, 0.05},
+                    // elevation defaults to 0
+                    ValidLine{"151.2 -33.9 1963.25", "DGRF60", 151.2, -33.9, 1963.25, 0.0},
+                    // the ends of the date and elevation ranges, and the change of model at 2000.0
+                    ValidLine{"0 0 1900", "DGRF00", 0, 0, 1900.0, 0.0},
+                    ValidLine{"10 50 1999.999", "DGRF95", 10, 50, 1999.999, 0.0},
+                    ValidLine{"10 50 2000", "WMM2000", 10, 50, 2000.0, 0.0},
+                    ValidLine{"10 50 2005 600000", "WMM2000", 10, 50, 2005.0, 600.0},
+                    ValidLine{"10 50 1950 -1000", "DGRF50", 10, 50, 1950.0, -1.0},
+                    ValidLine{"-180 -90 1980", "DGRF80", -180, -90, 1980.0, 0.0},
+                    ValidLine{"180 90 1980", "DGRF80", 180, 90, 1980.0, 0.0},
+                    // separators: runs of blanks and tabs, a carriage return, signs and exponents
+                    ValidLine{"  +10.5\t-20.25   1.9875e3  \r", "DGRF85", 10.5, -20.25, 1987.5,
+                              0.0}));
+
+struct ErrorLine {
+    const char* line;
+    const char* output;
+};
+
+std::ostream& operator<<(std::ostream& os, const ErrorLine& e) {
+    return os << e.line;
+}
+
+class ErrorLines : public testing::TestWithParam<ErrorLine> {};
+
+TEST_P(ErrorLines, AnswerTheReason) {
+    const ErrorLine c = GetParam();
+    const LineResult result = processLine(c.line, Options{});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.text, c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ErrorLines,
+    testing::Values(ErrorLine{"garbage", "error: expected LON LAT DATE [ELEV_M]"},
+                    ErrorLine{"10 50", "error: expected LON LAT DATE [ELEV_M]"},
+                    ErrorLine{"10 50 2000 0 7", "error: expected LON LAT DATE [ELEV_M]"},
+                    ErrorLine{"ten 50 2000", "error: not a number: ten"},
+                    ErrorLine{"10 50N 2000", "error: not a number: 50N"},
+                    ErrorLine{"10 50 2000,5", "error: not a number: 2000,5"},
+                    ErrorLine{"10 50 2000 1e", "error: not a number: 1e"},
+                    ErrorLine{"0x1A 50 2000", "error: not a number: 0x1A"},
+                    ErrorLine{"++10 50 2000", "error: not a number: ++10"},
+                    ErrorLine{"nan 50 2000", "error: not a number: nan"},
+                    ErrorLine{"10 inf 2000", "error: not a number: inf"},
+                    ErrorLine{"10 50 NaN", "error: not a number: NaN"},
+                    ErrorLine{"10 50 2000 -infinity", "error: not a number: -infinity"},
+                    ErrorLine{"10 50 1e999", "error: not a number: 1e999"},
+                    ErrorLine{"180.0001 50 2000", "error: longitude outside -180 to 180"},
+                    ErrorLine{"10 -90.5 2000", "error: latitude outside -90 to 90"},
+                    ErrorLine{"10 50 1899.999", "error: date outside 1900 to 2005"},
+                    ErrorLine{"10 50 2005.001", "error: date outside 1900 to 2005"},
+                    ErrorLine{"10 50 2010", "error: date outside 1900 to 2005"},
+                    ErrorLine{"10 50 2000 600001", "error: elevation outside -1000 to 600000 m"},
+                    ErrorLine{"10 50 2000 -1000.5", "error: elevation outside -1000 to 600000 m"}));
+
+TEST(Batch, ErrorLinesKeepTheirPlaceAndLaterLinesStillRun) {
+    std::istringstream in("-88.5 44.5 2003.5 300\n"
+                          "what is this\n"
+                          "\n"
+                          "10 50 2010\n"
+                          "151.2 -33.9 2004.0 50");
+    std::ostringstream out;
+    EXPECT_EQ(runBatch(in, out, Options{}), 1);
+
+    std::istringstream lines(out.str());
+    std::string line[6];
+    for (auto& l : line)
+        std::getline(lines, l);
+    EXPECT_EQ(line[0], processLine("-88.5 44.5 2003.5 300", Options{}).text);
+    EXPECT_EQ(line[1], "error: not a number: what");
+    EXPECT_EQ(line[2], "");
+    EXPECT_EQ(line[3], "error: date outside 1900 to 2005");
+    EXPECT_EQ(line[4], processLine("151.2 -33.9 2004.0 50", Options{}).text);
+    EXPECT_TRUE(line[4].ends_with(" WMM2000"));
+    EXPECT_TRUE(lines.eof());
+}
+
+TEST(Batch, AllComputedLinesExitZero) {
+    std::istringstream in("0 0 1950\n\n   \n10 10 2001 5\n");
+    std::ostringstream out;
+    EXPECT_EQ(runBatch(in, out, Options{}), 0);
+    const std::string text = out.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+}
+
+TEST(Arguments, HelpAndUnknownArguments) {
+    const std::string_view help[] = {"--help"};
+    EXPECT_TRUE(parseArguments(help).options.help);
+    const std::string_view shortHelp[] = {"-h"};
+    EXPECT_TRUE(parseArguments(shortHelp).options.help);
+    EXPECT_FALSE(parseArguments({}).options.help);
+    EXPECT_TRUE(parseArguments({}).error.empty());
+    const std::string_view unknown[] = {"--frobnicate"};
+    EXPECT_EQ(parseArguments(unknown).error, "unknown argument '--frobnicate'");
+    EXPECT_NE(helpText().find("LON LAT DATE [ELEV_M]"), std::string::npos);
+    EXPECT_NE(helpText().find("DECL INCL H F MODEL"), std::string::npos);
+}
+
+} // namespace
+} // namespace kestrin::cli
