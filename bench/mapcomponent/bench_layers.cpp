@@ -92,6 +92,18 @@ void BM_ConvertAllShapes(benchmark::State& state) {
     state.counters["failed"] = failed;
 }
 
+// What every pointer move costs: the UTM system of the zone made from its code, and one point
+// converted into it from the storage system.
+void BM_PointerMoveConversion(benchmark::State& state) {
+    CoordSysPtr storage = CoordSys::geographic(4008);
+    int zone = 1;
+    for (auto _ : state) {
+        CoordSysPtr utm = CoordSys::projected(32200 + zone);
+        benchmark::DoNotOptimize(utm->convertPoint(Point(-183.0 + 6 * zone, 45), *storage));
+        zone = zone % 3 + 1; // the pointer wanders over a few zones
+    }
+}
+
 // GDAL's tools on the same file, timed as whole processes (start-up included).
 void runTool(benchmark::State& state, const QString& program, const QStringList& args) {
     if (!QFileInfo::exists(kShapefile) || QStandardPaths::findExecutable(program).isEmpty()) {
@@ -127,13 +139,14 @@ void BM_Ogr2ogrCopy(benchmark::State& state) {
 void BM_Ogr2ogrToUtm(benchmark::State& state) {
     QTemporaryDir dir;
     runTool(state, "ogr2ogr",
-            {"-overwrite", "-f", "ESRI Shapefile", "-t_srs", "EPSG:32633", dir.filePath("utm.shp"),
-             kShapefile});
+            {"-overwrite", "-skipfailures", "-f", "ESRI Shapefile", "-t_srs", "EPSG:32633",
+             dir.filePath("utm.shp"), kShapefile});
 }
 
 BENCHMARK(BM_ReadAllRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OgrinfoAll)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ConvertAllShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PointerMoveConversion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ogr2ogrCopy)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Ogr2ogrToUtm)->Unit(benchmark::kMillisecond)->UseManualTime();
 

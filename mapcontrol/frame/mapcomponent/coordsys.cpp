@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <map>
 #include <mutex>
 #include <ogr_spatialref.h>
 #include <proj.h>
@@ -418,6 +419,28 @@ CoordSysPtr CoordSys::fromCode(int code) {
     if (code <= 0) {
         return nullptr;
     }
+    // Systems never change once made, so the ones made from codes are shared: the pointer
+    // feedback asks for the UTM system of the zone under the pointer on every move.
+    static std::mutex mutex;
+    static std::map<int, CoordSysPtr> made;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = made.find(code); it != made.end()) {
+            return it->second;
+        }
+    }
+    CoordSysPtr cs = makeFromCode(code);
+    if (cs) {
+        std::lock_guard lock(mutex);
+        if (made.size() >= 256) {
+            made.clear();
+        }
+        made.emplace(code, cs);
+    }
+    return cs;
+}
+
+CoordSysPtr CoordSys::makeFromCode(int code) {
     detail::QuietErrors quiet;
     auto srs = newSrs();
     if (srs->importFromEPSG(code) != OGRERR_NONE) {

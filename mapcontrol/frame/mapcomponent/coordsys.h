@@ -138,6 +138,7 @@ public:
 
 private:
     CoordSys() = default;
+    static CoordSysPtr makeFromCode(int code);
     struct SrsDeleter {
         void operator()(void* p) const;
     };

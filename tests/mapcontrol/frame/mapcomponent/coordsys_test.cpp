@@ -147,6 +147,28 @@ TEST(CoordSysFiles, ReadsEsriPrjAndCoveragePrjAdf) {
     }
 }
 
+// A .prj holding OGC WKT (GDAL's text of EPSG:26711, NAD27 / UTM zone 11N) is read as well as
+// ESRI's dialect.
+TEST(CoordSysFiles, ReadsOgcWktPrj) {
+    auto wkt = runTool("gdalsrsinfo", {"-o", "wkt1", "EPSG:26711"});
+    if (!wkt) {
+        GTEST_SKIP() << "gdalsrsinfo is not available";
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ogc.prj");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(wkt->toUtf8());
+    f.close();
+    CoordSysPtr cs = CoordSys::fromPrjFile(path);
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(cs->typeCode(), 26711);
+    EXPECT_EQ(cs->unitName(), "Meter");
+    EXPECT_EQ(cs->datumName(), "D_North_American_1927");
+    EXPECT_EQ(cs->spheroidName(), "Clarke_1866");
+    EXPECT_DOUBLE_EQ(cs->parameter(ProjParm::NatOriginLong), -117.0);
+}
+
 TEST(CoordSysFiles, UnreadableInputGivesNull) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
