@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -63,14 +64,9 @@ TMainForm::TMainForm(QWidget* parent)
     Projection = std::make_unique<utm>(Datum, Longitude, Latitude);
     InitControls();
     // FormActivate runs again when the window is reactivated after another form of the
-    // program (such as the About box) closed; message boxes and other programs do not count.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now)
-            return;
-        QWidget* top = now->window();
-        if (top != this && qobject_cast<QDialog*>(top) && !qobject_cast<QMessageBox*>(top))
-            mOtherFormWasActive = true;
-    });
+    // program (such as the About box) was shown; message boxes, file dialogs and other programs
+    // do not count, as they are no forms of the program.
+    qApp->installEventFilter(this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -843,6 +839,17 @@ void TMainForm::FormActivate() {
     MarkerSuspended = false;
     PlaceMarker();
     DateUpDown->setFocus();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) &&
+        watched != this) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow() && !qobject_cast<QMessageBox*>(dialog) &&
+            !qobject_cast<QFileDialog*>(dialog))
+            mOtherFormWasActive = true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::changeEvent(QEvent* event) {

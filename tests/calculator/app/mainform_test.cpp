@@ -1,6 +1,8 @@
 // The calculator window driven through its real widgets: typing, arrows, list choices.
 #include "window_fixture.h"
 
+#include <QDialog>
+#include <QMessageBox>
 #include <QToolButton>
 
 #include <cmath>
@@ -337,6 +339,30 @@ TEST_F(WindowState, EveryHandlerLeavesNoFlag) {
         }
     }
     EXPECT_FALSE(form->EastingStepped);
+}
+
+// Reactivation after another form of the program (the About box) takes the start position
+// again; after a message box (an edit's complaint) the typed position stays.
+TEST_F(WindowState, ReactivationAfterAnotherFormTakesStartPosition) {
+    open(); // start at 90 W
+    type(form->LonEdit, "100");
+    ASSERT_DOUBLE_EQ(form->Longitude, -100 * DegToRad);
+    const auto reactivate = [this](QWidget& other) {
+        other.show();
+        other.activateWindow();
+        (void)QTest::qWaitForWindowActive(&other, 1000);
+        other.close();
+        form->activateWindow();
+        return QTest::qWaitFor([this] { return form->Longitude == -90 * DegToRad; }, 1000);
+    };
+    QMessageBox box(QMessageBox::NoIcon, "Zizerezevi Vezizide Vadaduzor", "x", QMessageBox::Ok,
+                    form.get());
+    EXPECT_FALSE(reactivate(box));
+    EXPECT_DOUBLE_EQ(form->Longitude, -100 * DegToRad);
+    QDialog about(form.get());
+    EXPECT_TRUE(reactivate(about));
+    EXPECT_EQ(form->LonEdit->text(), "  90");
+    EXPECT_TRUE(form->NoSkipFlagSet());
 }
 
 // Every control carries its name, its caption and its hint; the up-downs their ranges.
