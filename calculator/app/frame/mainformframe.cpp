@@ -4,9 +4,11 @@
 #include "calculator/app/mainform.h"
 #include "calculator/app/messagesink.h"
 #include "commandline.h"
+#include "frameresources.h"
 #include "helpwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -172,6 +174,10 @@ KestrinProgram::~KestrinProgram() {
 }
 
 int runKestrin(const QStringList& arguments) {
+    // The desktop entry and the icon of the program; KestrinApplication sets
+    // them too, but the program may run on a plain QApplication.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrin"));
+    QApplication::setWindowIcon(programIcon());
     KestrinProgram program(arguments);
     program.form().show();
     return QCoreApplication::exec();
