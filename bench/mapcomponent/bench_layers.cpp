@@ -130,6 +130,12 @@ void BM_OgrinfoAll(benchmark::State& state) {
     runTool(state, "ogrinfo", {"-ro", "-al", "-q", kShapefile});
 }
 
+// The same read with the geometry printed as a one-line summary instead of WKT, a lower
+// bound on what ogrinfo spends reading rather than printing.
+void BM_OgrinfoAllGeomSummary(benchmark::State& state) {
+    runTool(state, "ogrinfo", {"-ro", "-al", "-q", "-geom=SUMMARY", kShapefile});
+}
+
 void BM_Ogr2ogrCopy(benchmark::State& state) {
     QTemporaryDir dir;
     runTool(state, "ogr2ogr",
@@ -145,6 +151,7 @@ void BM_Ogr2ogrToUtm(benchmark::State& state) {
 
 BENCHMARK(BM_ReadAllRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OgrinfoAll)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OgrinfoAllGeomSummary)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ConvertAllShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PointerMoveConversion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ogr2ogrCopy)->Unit(benchmark::kMillisecond)->UseManualTime();
