@@ -1,7 +1,9 @@
 #include "cli_core.h"
 
 #include "calculator/fieldmodel/magnet.h"
+#include "geodesy_columns.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +17,7 @@ namespace {
 
 constexpr double kRadPerDeg = 0.017453292519943295;
 constexpr double kDegPerRad = 57.29577951308232;
-constexpr char kFormatReason[] = "expected LON LAT DATE [ELEV_M]";
+constexpr char kFormatReason[] = "expected LON LAT DATE [ELEV_M [DATUM]]";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -31,9 +33,55 @@ double angleDeg(float radians) {
 
 ParsedArguments parseArguments(std::span<const std::string_view> arguments) {
     ParsedArguments parsed;
-    for (const std::string_view a : arguments) {
+    Options& o = parsed.options;
+    const auto chooseMode = [&](Mode mode) {
+        if (o.mode != Mode::Field && o.mode != mode) {
+            parsed.error = "only one of --inverse, --shift and --report";
+            return false;
+        }
+        o.mode = mode;
+        return true;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view a = arguments[i];
+        const std::size_t left = arguments.size() - i - 1;
         if (a == "--help" || a == "-h") {
-            parsed.options.help = true;
+            o.help = true;
+        } else if (a == "--datum") {
+            const auto datum = left >= 1 ? parseDatum(arguments[i + 1]) : std::nullopt;
+            if (!datum) {
+                parsed.error = "--datum needs a datum from 0 to 22";
+                return parsed;
+            }
+            o.datum = *datum;
+            ++i;
+        } else if (a == "--inverse") {
+            if (!chooseMode(Mode::Inverse))
+                return parsed;
+        } else if (a == "--shift") {
+            const auto from = left >= 1 ? parseDatum(arguments[i + 1]) : std::nullopt;
+            const auto to = left >= 2 ? parseDatum(arguments[i + 2]) : std::nullopt;
+            if (!from || !to) {
+                parsed.error = "--shift needs FROM and TO datums from 0 to 22";
+                return parsed;
+            }
+            if (!chooseMode(Mode::Shift))
+                return parsed;
+            o.shiftFrom = *from;
+            o.shiftTo = *to;
+            i += 2;
+        } else if (a == "--report") {
+            if (!chooseMode(Mode::Report))
+                return parsed;
+            // Its values are the numbers that follow, negative ones included.
+            while (i + 1 < arguments.size() && o.reportArguments.size() < 5 &&
+                   parseNumber(arguments[i + 1])) {
+                o.reportArguments.emplace_back(arguments[++i]);
+            }
+            if (o.reportArguments.size() < 2) {
+                parsed.error = "--report needs LON LAT [DATE [ELEV_M [DATUM]]]";
+                return parsed;
+            }
         } else {
             parsed.error = "unknown argument '" + std::string(a) + "'";
             return parsed;
@@ -43,30 +91,45 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments) {
 }
 
 std::string helpText() {
-    return "Usage: kestrin-cli [--help] < positions.txt\n"
+    return "Usage: kestrin-cli [--help] [--datum N] < positions.txt\n"
+           "       kestrin-cli --inverse [--datum N] < grid.txt\n"
+           "       kestrin-cli --shift FROM TO < positions.txt\n"
+           "       kestrin-cli --report LON LAT [DATE [ELEV_M [DATUM]]] [--datum N]\n"
            "\n"
-           "Computes the Earth's main magnetic field for a list of positions.\n"
+           "Computes the Earth's main magnetic field and the UTM grid values for a list of\n"
+           "positions.\n"
            "\n"
            "Reads one position per line from standard input:\n"
            "  LON LAT DATE [ELEV_M]\n"
+           "  LON LAT DATE ELEV_M DATUM\n"
            "    LON, LAT  decimal degrees, east and north positive (-180 to 180, -90 to 90)\n"
            "    DATE      decimal year, 1900 to 2005\n"
            "    ELEV_M    metres above the ellipsoid, -1000 to 600000 (default 0)\n"
+           "    DATUM     datum index 0 to 22 (default --datum N, else 13, North American 1927)\n"
            "\n"
            "Writes one line per input line:\n"
-           "  DECL INCL H F MODEL\n"
+           "  DECL INCL H F MODEL ZONE EASTING NORTHING CONV\n"
            "    DECL, INCL  declination (east positive) and inclination (down positive),\n"
            "                degrees; nan where the angle cannot be determined\n"
            "    H, F        horizontal and total intensity, nT\n"
            "    MODEL       coefficient set: DGRF00 ... DGRF95 (reference field of the\n"
            "                five-year slot, interpolated) before 2000.0, WMM2000 (extrapolated)\n"
            "                from 2000.0\n"
+           "    ZONE        UTM zone, negative south of the equator (61 at +180 degrees)\n"
+           "    EASTING, NORTHING  UTM grid values on the datum, metres\n"
+           "    CONV        grid convergence, degrees\n"
+           "\n"
+           "--inverse reads EASTING NORTHING ZONE [DATUM] and writes LON LAT (degrees).\n"
+           "--shift FROM TO reads LON LAT ELEV_M on datum FROM and writes them on datum TO.\n"
+           "--report prints the UTM projection parameters for the position and reads nothing.\n"
+           "\n"
            "A line that cannot be computed answers 'error: <reason>' and the next lines\n"
            "still run; a blank line answers a blank line. The exit status is 1 when any\n"
            "line failed, 0 otherwise.\n"
            "\n"
            "Example:\n"
-           "  echo '-88.5 44.5 2003.5 300' | kestrin-cli\n";
+           "  echo '-88.5 44.5 2003.5 300' | kestrin-cli\n"
+           "  echo '263546.9935 4987112.4434 16' | kestrin-cli --inverse\n";
 }
 
 std::vector<std::string_view> splitFields(std::string_view line) {
@@ -164,18 +227,34 @@ std::string formatFieldColumns(const FieldColumns& c) {
     return text;
 }
 
-LineResult processLine(std::string_view line, const Options& /*options*/) {
+LineResult processLine(std::string_view line, const Options& options) {
+    if (options.mode == Mode::Inverse)
+        return processInverseLine(line, options.datum);
+    if (options.mode == Mode::Shift)
+        return processShiftLine(line, options.shiftFrom, options.shiftTo);
     const auto fields = splitFields(line);
     if (fields.empty())
         return {true, ""};
+    if (fields.size() > 5)
+        return {false, std::string("error: ") + kFormatReason};
     std::string error;
-    const auto position = parsePosition(fields, error);
+    const std::span<const std::string_view> all(fields);
+    const auto position = parsePosition(all.first(std::min<std::size_t>(fields.size(), 4)), error);
     if (!position)
         return {false, "error: " + error};
+    int datum = options.datum;
+    if (fields.size() == 5) {
+        const auto d = parseDatum(fields[4]);
+        if (!d)
+            return {false, "error: datum outside 0 to 22: " + std::string(fields[4])};
+        datum = *d;
+    }
     const auto field = computeField(*position, error);
     if (!field)
         return {false, "error: " + error};
-    return {true, formatFieldColumns(*field)};
+    return {true, formatFieldColumns(*field) + " " +
+                      formatGridColumns(
+                          computeGrid(position->longitudeDeg, position->latitudeDeg, datum))};
 }
 
 int runBatch(std::istream& in, std::ostream& out, const Options& options) {

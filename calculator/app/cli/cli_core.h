@@ -3,12 +3,15 @@
 // The batch calculator's line processing: reads positions as text lines, answers one text
 // line per input line. Kept apart from main() so that every rule of the format is testable.
 //
-// Input line:  LON LAT DATE [ELEV_M]
+// Input line:  LON LAT DATE [ELEV_M [DATUM]]
 //   longitude and latitude in decimal degrees (east and north positive), the decimal year,
-//   and the height above the ellipsoid in metres (default 0).
-// Output line: DECL INCL H F MODEL
+//   the height above the ellipsoid in metres (default 0) and the datum index 0 to 22 (default
+//   the --datum option, else 13, "North American 1927").
+// Output line: DECL INCL H F MODEL ZONE EASTING NORTHING CONV
 //   declination and inclination in degrees (6 decimals), horizontal and total intensity in nT
-//   (3 decimals), and the name of the coefficient set used.
+//   (3 decimals), the name of the coefficient set used, then the UTM zone, easting, northing
+//   and grid convergence of the position on the datum (geodesy_columns.h).
+// --inverse, --shift and --report choose the other modes of geodesy_columns.h.
 // A line that cannot be computed answers "error: <reason>"; a blank line answers a blank line.
 
 #include <iosfwd>
@@ -20,9 +23,25 @@
 
 namespace kestrin::cli {
 
+// What a run does with its input.
+enum class Mode {
+    Field,   // field and grid columns of positions
+    Inverse, // --inverse: positions of grid values
+    Shift,   // --shift FROM TO: positions moved between datums
+    Report,  // --report LON LAT [DATE [ELEV_M [DATUM]]]: the projection report, no input
+};
+
+// The calculator's datum when none is given: "North American 1927".
+inline constexpr int kDefaultDatumIndex = 13;
+
 // How a run treats its lines; set from the command line.
 struct Options {
     bool help = false;
+    Mode mode = Mode::Field;
+    int datum = kDefaultDatumIndex; // --datum N: for lines without a DATUM column
+    int shiftFrom = 0;              // --shift FROM TO
+    int shiftTo = 0;
+    std::vector<std::string> reportArguments; // the values after --report
 };
 
 struct ParsedArguments {

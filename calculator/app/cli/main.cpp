@@ -1,8 +1,10 @@
-// kestrin-cli: the calculator's field model for lists of positions (see --help).
+// kestrin-cli: the calculator's field model and UTM grid for lists of positions (see --help).
 
 #include "cli_core.h"
+#include "geodesy_columns.h"
 
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +17,18 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) {
         std::cout << kestrin::cli::helpText();
+        return 0;
+    }
+    if (parsed.options.mode == kestrin::cli::Mode::Report) {
+        const std::vector<std::string_view> values(parsed.options.reportArguments.begin(),
+                                                   parsed.options.reportArguments.end());
+        std::string error;
+        const auto text = kestrin::cli::reportFor(values, parsed.options.datum, error);
+        if (!text) {
+            std::cerr << "kestrin-cli: " << error << "\n";
+            return 2;
+        }
+        std::cout << *text;
         return 0;
     }
     std::ios::sync_with_stdio(false);

@@ -39,6 +39,9 @@ TEST_P(ValidLines, GiveTheFieldOfTheModelForTheDate) {
     double decl = 0, incl = 0, h = 0, f = 0;
     std::string model, rest;
     ASSERT_TRUE(columns >> decl >> incl >> h >> f >> model) << result.text;
+    // then the four grid columns (geodesy_columns_test.cpp) and nothing more
+    std::string grid[4];
+    ASSERT_TRUE(columns >> grid[0] >> grid[1] >> grid[2] >> grid[3]) << result.text;
     EXPECT_FALSE(columns >> rest) << result.text;
     EXPECT_EQ(model, c.model);
 
@@ -96,9 +99,9 @@ TEST_P(ErrorLines, AnswerTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ErrorLines,
-    testing::Values(ErrorLine{"garbage", "error: expected LON LAT DATE [ELEV_M]"},
-                    ErrorLine{"10 50", "error: expected LON LAT DATE [ELEV_M]"},
-                    ErrorLine{"10 50 2000 0 7", "error: expected LON LAT DATE [ELEV_M]"},
+    testing::Values(ErrorLine{"garbage", "error: expected LON LAT DATE [ELEV_M [DATUM]]"},
+                    ErrorLine{"10 50", "error: expected LON LAT DATE [ELEV_M [DATUM]]"},
+                    ErrorLine{"10 50 2000 0 7 1", "error: expected LON LAT DATE [ELEV_M [DATUM]]"},
                     ErrorLine{"ten 50 2000", "error: not a number: ten"},
                     ErrorLine{"10 50N 2000", "error: not a number: 50N"},
                     ErrorLine{"10 50 2000,5", "error: not a number: 2000,5"},
@@ -136,7 +139,7 @@ TEST(Batch, ErrorLinesKeepTheirPlaceAndLaterLinesStillRun) {
     EXPECT_EQ(line[2], "");
     EXPECT_EQ(line[3], "error: date outside 1900 to 2005");
     EXPECT_EQ(line[4], processLine("151.2 -33.9 2004.0 50", Options{}).text);
-    EXPECT_TRUE(line[4].ends_with(" WMM2000"));
+    EXPECT_NE(line[4].find(" WMM2000 "), std::string::npos);
     EXPECT_TRUE(lines.eof());
 }
 
