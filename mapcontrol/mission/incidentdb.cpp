@@ -436,6 +436,13 @@ void IncidentDatabase::fail(const QSqlQuery& query, const char* what) {
                       .arg(QString::fromLatin1(what), where, detail);
         break;
     }
+    if (mDialect == Dialect::PostgreSql && mInWrite && !mRolledBack) {
+        // The failed statement aborted the transaction. Rolling back while
+        // the statement still exists lets the driver release its server-side
+        // prepared form afterwards; inside the aborted transaction it could not.
+        mDb.rollback();
+        mRolledBack = true;
+    }
     throw IncidentDbError(kind, message);
 }
 
@@ -582,9 +589,13 @@ auto IncidentDatabase::serialisedWrite(const char* table, int lockKey, Fn&& body
         if (mDialect == Dialect::Sqlite) {
             QSqlQuery q(mDb);
             q.exec(QStringLiteral("ROLLBACK"));
-        } else {
+        } else if (!mRolledBack) {
             mDb.rollback();
         }
+    };
+    struct WriteScope {
+        IncidentDatabase* db;
+        ~WriteScope() { db->mInWrite = false; }
     };
     const auto nothingStored = [](const IncidentDbError& e) {
         return e.message().endsWith(QLatin1String("Nothing was stored."))
@@ -594,6 +605,9 @@ auto IncidentDatabase::serialisedWrite(const char* table, int lockKey, Fn&& body
     };
     for (int attempt = 1;; ++attempt) {
         bool begun = false;
+        mRolledBack = false;
+        mInWrite = true;
+        const WriteScope scope{this};
         try {
             if (mDialect == Dialect::Sqlite) {
                 QSqlQuery begin = prepare(QStringLiteral("BEGIN IMMEDIATE"));

@@ -246,6 +246,10 @@ private:
     Dialect mDialect;
     QString mConnectionName;
     QSqlDatabase mDb;
+    // PostgreSQL: a serialised write is open, and whether a failed statement
+    // already rolled it back.
+    bool mInWrite = false;
+    bool mRolledBack = false;
 };
 
 } // namespace fenmap

@@ -3,6 +3,7 @@
 #include "incidentdb.h"
 #include "scratchdb.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
@@ -179,6 +180,37 @@ TEST_F(PostgresFaultTest, UnreachableServerAndMissingTablesGiveClearErrors) {
     DatabaseLocation noSchema = parseDatabaseLocation(testServer());
     noSchema.schema = QStringLiteral("no_such_schema");
     expectError([&] { IncidentDatabase::open(noSchema); }, Kind::MissingTables, {"no such schema"});
+}
+
+TEST_F(PostgresFaultTest, SchemaWithOtherTablesIsLeftAlone) {
+    const DatabaseLocation server = parseDatabaseLocation(testServer());
+    const QString schema = QStringLiteral("foreign_%1").arg(QCoreApplication::applicationPid());
+    QSqlDatabase admin =
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg-foreign-admin"));
+    admin.setHostName(server.host);
+    admin.setPort(server.port);
+    admin.setDatabaseName(server.databaseName);
+    admin.setUserName(server.user);
+    ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+    QSqlQuery q(admin);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema)));
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1.recipes (name text)").arg(schema)));
+
+    DatabaseLocation loc = server;
+    loc.schema = schema;
+    loc.createIfMissing = true;
+    expectError([&] { IncidentDatabase::open(loc); }, Kind::MissingTables,
+                {"lacks the table(s) i204", "left as it is"});
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = '%1'")
+            .arg(schema)));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1); // still only the foreign table
+    q.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+    q = QSqlQuery();
+    admin.close();
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("pg-foreign-admin"));
 }
 
 TEST_F(PostgresFaultTest, WriterWaitsForTheIdLockThenGivesUpStoringNothing) {
