@@ -144,6 +144,29 @@ TEST_F(Program, ReportTodayAndInfoFromTheMenu) {
     form.close();
 }
 
+TEST_F(Program, AnInvalidDateIsSavedAsZeroAndShownSoNextTime) {
+    {
+        auto program = start({});
+        program->form().DateEdit->setText("1800");
+        EXPECT_EQ(program->form().DecimalDate, 0.0f);
+        program->form().close();
+    }
+    EXPECT_TRUE(QString::fromUtf8(readUserFile()).contains("Dat=0\n"));
+    auto program = start({});
+    EXPECT_EQ(program->form().DateEdit->text(), "   0.00");
+    EXPECT_TRUE(program->form().DecValue->text().isEmpty());
+    program->form().close();
+}
+
+TEST_F(Program, AHundredThousandCharacterCommandLineStarts) {
+    const QString caption(100000, u'x');
+    auto program = start({"12", "34", caption});
+    EXPECT_DOUBLE_EQ(program->form().Longitude, 12 * degree);
+    EXPECT_DOUBLE_EQ(program->form().Latitude, 34 * degree);
+    EXPECT_EQ(program->form().windowTitle(), " " + caption);
+    program->form().close();
+}
+
 TEST_F(Program, ClosingTheAboutBoxReturnsToTheStartPosition) {
     auto program = start({"12.5", "47.25"});
     TMainForm& form = program->form();
