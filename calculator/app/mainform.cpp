@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include <climits>
@@ -841,13 +842,29 @@ void TMainForm::FormActivate() {
     DateUpDown->setFocus();
 }
 
+// Forms of the program are its dialogs other than message boxes and file dialogs.
+static bool isOtherForm(QObject* object, const QObject* self) {
+    auto* dialog = qobject_cast<QDialog*>(object);
+    return dialog && dialog != self && dialog->isWindow() && !qobject_cast<QMessageBox*>(dialog) &&
+           !qobject_cast<QFileDialog*>(dialog);
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) &&
-        watched != this) {
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (dialog && dialog->isWindow() && !qobject_cast<QMessageBox*>(dialog) &&
-            !qobject_cast<QFileDialog*>(dialog))
-            mOtherFormWasActive = true;
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::WindowActivate || type == QEvent::Hide) &&
+        isOtherForm(watched, this)) {
+        mOtherFormWasActive = true;
+        if (type == QEvent::Hide) {
+            // While a dialog of this window is open the window may count as active all along
+            // and see no activation change when it closes; so its closing is taken as the
+            // reactivation, once the event loop is back and the window is active.
+            QTimer::singleShot(0, this, [this] {
+                if (mOtherFormWasActive && isActiveWindow()) {
+                    mOtherFormWasActive = false;
+                    FormActivate();
+                }
+            });
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -347,10 +347,13 @@ TEST_F(WindowState, ReactivationAfterAnotherFormTakesStartPosition) {
     open(); // start at 90 W
     type(form->LonEdit, "100");
     ASSERT_DOUBLE_EQ(form->Longitude, -100 * DegToRad);
-    const auto reactivate = [this](QWidget& other) {
+    // Shows another window, makes it active, closes it and activates the calculator again;
+    // true when the calculator took its start position.
+    bool activated = true;
+    const auto reactivate = [this, &activated](QWidget& other) {
         other.show();
         other.activateWindow();
-        (void)QTest::qWaitForWindowActive(&other, 1000);
+        activated = QTest::qWaitForWindowActive(&other, 1000);
         other.close();
         form->activateWindow();
         return QTest::qWaitFor([this] { return form->Longitude == -90 * DegToRad; }, 1000);
@@ -360,7 +363,10 @@ TEST_F(WindowState, ReactivationAfterAnotherFormTakesStartPosition) {
     EXPECT_FALSE(reactivate(box));
     EXPECT_DOUBLE_EQ(form->Longitude, -100 * DegToRad);
     QDialog about(form.get());
-    EXPECT_TRUE(reactivate(about));
+    const bool tookStart = reactivate(about);
+    if (!activated)
+        GTEST_SKIP() << "the platform moves no activation between windows";
+    EXPECT_TRUE(tookStart);
     EXPECT_EQ(form->LonEdit->text(), "  90");
     EXPECT_TRUE(form->NoSkipFlagSet());
 }

@@ -69,6 +69,10 @@ protected:
         };
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The first activation runs FormActivate by itself where the platform activates the
+        // window; it is run here too, for platforms without window activation.
+        form->activateWindow();
+        (void)QTest::qWaitForWindowActive(form.get(), 1000);
         form->FormActivate();
         ASSERT_TRUE(form->NoSkipFlagSet());
     }
