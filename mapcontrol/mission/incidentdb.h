@@ -10,7 +10,9 @@
 // New ids are allocated and their row inserted in one transaction that
 // serialises writers (SQLite: BEGIN IMMEDIATE; PostgreSQL: a transaction-scoped
 // advisory lock per table, retried while another writer holds it), so two
-// planners saving at the same moment never get the same id.
+// planners saving at the same moment never get the same id. Through ODBC the
+// write is one transaction, serialised as far as the host database's own
+// locking goes.
 //
 // Errors are thrown as IncidentDbError; a failed write leaves the database as
 // it was.

@@ -99,6 +99,17 @@ TEST(IncidentDbFileTest, UnusableFilesGiveAClearErrorAndStayAsTheyWere) {
     EXPECT_EQ(fileHash(foreign), foreignBefore);
 }
 
+// Without Qt's ODBC driver, or without the data source, an ODBC location
+// fails to open with a message that names it.
+TEST(IncidentDbFileTest, OdbcLocationWithoutDataSourceGivesAClearError) {
+    expectError(
+        [] {
+            IncidentDatabase::open(
+                parseDatabaseLocation(QStringLiteral("odbc:DSN=no_such_quorl_dsn")));
+        },
+        Kind::Connection, {"Cannot open the incident database odbc:DSN=no_such_quorl_dsn"});
+}
+
 TEST(IncidentDbFileTest, ReadOnlyFileReadsButRefusesWritesAndLosesNothing) {
     ScratchDatabase scratch(Backend::Sqlite);
     scratch.open()->insertDefaultArea({});
