@@ -119,8 +119,9 @@ public:
     /// Never fails; a NaN or infinite input gives NaN grid values.
     ErrorText forward(double longitude, double latitude, double& x, double& y) const override;
     /// Fails with "Latitude failed to converge" (outputs untouched) when the
-    /// footpoint latitude does not settle in seven passes, which is what NaN,
-    /// infinite and far out-of-range northings give.
+    /// footpoint latitude does not settle in seven passes, as with a NaN or
+    /// infinite northing. A northing beyond the quadrant of the meridian gives
+    /// the pole on the central meridian.
     ErrorText inverse(double x, double y, double& longitude, double& latitude) const override;
     int projection_code() const override;
     void parameters(std::array<double, 6>& values) const override;
