@@ -288,6 +288,11 @@ QImage ImageLayer::render(const Rectangle& area, QSize size) const {
     }
     const int winW = maxCol - minCol + 1;
     const int winH = maxRow - minRow + 1;
+    // The window is read at no more than the output's resolution, so a large image seen
+    // whole costs what the picture needs, not what the file holds (GDAL picks the source
+    // pixels, or an overview when there is one).
+    const int bufW = std::min(winW, W);
+    const int bufH = std::min(winH, H);
     const int bands = std::min(mBands, 3) == 3 ? 3 : 1;
     std::vector<std::vector<double>> data(static_cast<std::size_t>(bands));
     std::vector<double> lo(bands), hi(bands);
@@ -297,8 +302,8 @@ QImage ImageLayer::render(const Rectangle& area, QSize size) const {
     for (int b = 0; b < bands; ++b) {
         GDALRasterBand* band = ds->GetRasterBand(b + 1);
         auto& buf = data[static_cast<std::size_t>(b)];
-        buf.resize(static_cast<std::size_t>(winW) * winH);
-        if (band->RasterIO(GF_Read, minCol, minRow, winW, winH, buf.data(), winW, winH, GDT_Float64,
+        buf.resize(static_cast<std::size_t>(bufW) * bufH);
+        if (band->RasterIO(GF_Read, minCol, minRow, winW, winH, buf.data(), bufW, bufH, GDT_Float64,
                            0, 0, nullptr) != CE_None) {
             return {};
         }
@@ -313,7 +318,7 @@ QImage ImageLayer::render(const Rectangle& area, QSize size) const {
             hi[b] = 255;
         } else {
             double minmax[2] = {0, 0};
-            if (band->ComputeRasterMinMax(FALSE, minmax) != CE_None) {
+            if (band->ComputeRasterMinMax(TRUE, minmax) != CE_None) {
                 minmax[0] = 0;
                 minmax[1] = 255;
             }
@@ -333,7 +338,9 @@ QImage ImageLayer::render(const Rectangle& area, QSize size) const {
                 continue;
             }
             const std::size_t k =
-                static_cast<std::size_t>(src / srcW - minRow) * winW + (src % srcW - minCol);
+                static_cast<std::size_t>((src / srcW - minRow) * static_cast<qint64>(bufH) / winH) *
+                    bufW +
+                static_cast<std::size_t>((src % srcW - minCol) * static_cast<qint64>(bufW) / winW);
             bool blank = false;
             for (int b = 0; b < bands; ++b) {
                 const double v = data[static_cast<std::size_t>(b)][k];

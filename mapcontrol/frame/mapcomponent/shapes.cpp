@@ -264,13 +264,13 @@ std::vector<RingGroup> groupRings(const std::vector<Points>& rings) {
     struct Info {
         int index;
         double area;
+        Rectangle bounds;
         int depth = 0;
-        int parent = -1;
     };
     std::vector<Info> infos;
     for (int i = 0; i < static_cast<int>(rings.size()); ++i) {
         if (distinctCount(rings[i]) >= 3) {
-            infos.push_back({i, std::abs(signedArea2(rings[i]))});
+            infos.push_back({i, std::abs(signedArea2(rings[i])), rings[i].extent()});
         }
     }
     std::stable_sort(infos.begin(), infos.end(),
@@ -285,7 +285,9 @@ std::vector<RingGroup> groupRings(const std::vector<Points>& rings) {
         int depth = 0;
         int smallestOuter = -1;
         for (std::size_t j = 0; j < i; ++j) {
-            if (ringContains(rings[infos[j].index], probe.x(), probe.y())) {
+            // The bounds test spares the full test for the many islands of a country.
+            if (infos[j].bounds.contains(probe) &&
+                ringContains(rings[infos[j].index], probe.x(), probe.y())) {
                 ++depth;
                 if (infos[j].depth % 2 == 0) {
                     smallestOuter = static_cast<int>(j); // later j are smaller

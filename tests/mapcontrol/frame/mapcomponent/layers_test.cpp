@@ -601,6 +601,36 @@ TEST(Image, WorldFilePlacesThePicture) {
     EXPECT_FALSE(ImageLayer(dir.filePath("src.csv")).valid());
 }
 
+// Drawn into fewer pixels than it has, a picture is read at the output's resolution; its left
+// and right halves stay where they are, also when only part of it is in view.
+TEST(Image, DrawnSmallerKeepsItsHalves) {
+    QTemporaryDir dir;
+    QImage img(400, 200, QImage::Format_RGB32);
+    img.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 200; x < 400; ++x) {
+            img.setPixel(x, y, qRgb(0, 0, 255));
+        }
+    }
+    ASSERT_TRUE(img.save(dir.filePath("halves.png"), "PNG"));
+    ImageLayer image(dir.filePath("halves.png")); // pixel grid: x 0..400, y 0..200
+    ASSERT_TRUE(image.valid());
+    const QImage small = image.render(image.extent(), QSize(4, 2));
+    ASSERT_EQ(small.size(), QSize(4, 2));
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(small.pixel(0, y), qRgb(255, 0, 0));
+        EXPECT_EQ(small.pixel(1, y), qRgb(255, 0, 0));
+        EXPECT_EQ(small.pixel(2, y), qRgb(0, 0, 255));
+        EXPECT_EQ(small.pixel(3, y), qRgb(0, 0, 255));
+    }
+    // The right three quarters, with room to spare on the right: red, blue, blue, nothing.
+    const QImage part = image.render(Rectangle(100, 200, 500, 0), QSize(4, 1));
+    EXPECT_EQ(part.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(part.pixel(1, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(part.pixel(2, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(part.pixel(3, 0)), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Natural Earth (made by tools/natural-earth-shapefiles.sh at test set-up)
 

@@ -23,23 +23,24 @@ void expectNoOverlap(const std::vector<PlacedLabel>& labels, QSize viewport) {
     }
 }
 
-// A dense grid of points whose labels cannot all fit.
+// A dense grid of points whose labels cannot all fit (rows 10 map units apart).
 struct Crowd {
     QTemporaryDir dir;
     MapView view;
     int count = 0;
-    Crowd() {
+    explicit Crowd(int rowCount) {
         std::vector<Row> rows;
         for (int i = 0; i < 20; ++i) {
-            for (int j = 0; j < 15; ++j) {
-                rows.push_back({QStringLiteral("POINT (%1 %2)").arg(i * 5 + (j % 2) * 2).arg(j * 5),
-                                {QStringLiteral("Place %1").arg(count++)}});
+            for (int j = 0; j < rowCount; ++j) {
+                rows.push_back(
+                    {QStringLiteral("POINT (%1 %2)").arg(i * 5 + (j % 2) * 2).arg(rowCount == 1 ? 70 : j * 10),
+                     {QStringLiteral("Place %1").arg(count++)}});
             }
         }
         writeShapefile(dir.path(), "crowd", "point", 0, {{"name"}}, rows);
         view.setViewportSize(QSize(400, 300));
         view.addLayer(openLayer(dir.path(), "crowd"));
-        view.setExtent(Rectangle(-5, 75, 100, -5));
+        view.setExtent(Rectangle(-5, 150, 100, -5));
     }
 };
 
@@ -50,25 +51,28 @@ struct Placement {
 TEST(LabelPlacer, PlacedLabelsNeverOverlap) {
     const Placement placements[] = {
         {true, false, false}, {false, true, true}, {true, true, true}, {false, false, true}};
-    std::size_t onOnly = 0;
-    for (const Placement& pl : placements) {
-        Crowd crowd;
-        auto r = std::make_shared<LabelPlacer>();
-        r->setField("name");
-        r->setPlaceOn(pl.on);
-        r->setPlaceAbove(pl.above);
-        r->setPlaceBelow(pl.below);
-        r->defaultSymbol().setHeight(3.0); // map units: about 11 pixels here
-        crowd.view.setRenderer(0, r);
-        crowd.view.layerImage();
-        const auto& labels = crowd.view.placedLabels();
-        EXPECT_GT(labels.size(), 10u);
-        EXPECT_LT(labels.size(), static_cast<std::size_t>(crowd.count));
-        expectNoOverlap(labels, crowd.view.viewportSize());
-        if (pl.on && !pl.above && !pl.below) {
-            onOnly = labels.size();
-        } else if (pl.on) {
-            EXPECT_GT(labels.size(), onOnly) << "more candidates place more labels";
+    for (int rowCount : {15, 1}) {
+        std::size_t onOnly = 0;
+        for (const Placement& pl : placements) {
+            Crowd crowd(rowCount);
+            auto r = std::make_shared<LabelPlacer>();
+            r->setField("name");
+            r->setPlaceOn(pl.on);
+            r->setPlaceAbove(pl.above);
+            r->setPlaceBelow(pl.below);
+            r->defaultSymbol().setHeight(5.0); // map units: about 10 pixels here
+            crowd.view.setRenderer(0, r);
+            crowd.view.layerImage();
+            const auto& labels = crowd.view.placedLabels();
+            EXPECT_GT(labels.size(), rowCount == 1 ? 2u : 10u);
+            EXPECT_LT(labels.size(), static_cast<std::size_t>(crowd.count));
+            expectNoOverlap(labels, crowd.view.viewportSize());
+            // On a single row the places above and below are free: more candidates place more.
+            if (pl.on && !pl.above && !pl.below) {
+                onOnly = labels.size();
+            } else if (pl.on && rowCount == 1) {
+                EXPECT_GT(labels.size(), onOnly);
+            }
         }
     }
 }
@@ -124,8 +128,8 @@ TEST(LabelPlacer, DuplicatesAndMasks) {
 
 TEST(LabelPlacer, HeightInMapUnitsScalesWithTheMap) {
     QTemporaryDir dir;
-    ASSERT_TRUE(writeShapefile(dir.path(), "one", "point", 0, {{"name"}},
-                               {{"POINT (50 25)", {"HHHH"}}}));
+    ASSERT_TRUE(
+        writeShapefile(dir.path(), "one", "point", 0, {{"name"}}, {{"POINT (50 25)", {"HHHH"}}}));
     int heights[2] = {0, 0};
     for (int zoom = 0; zoom < 2; ++zoom) {
         MapView view;

@@ -48,9 +48,9 @@ TEST_P(KnownGeometry, LandsOnExpectedPixels) {
     ASSERT_TRUE(writeShapefile(dir.path(), "g", c.type, 0, {}, {{c.wkt}}));
     MapLayerPtr layer = openLayer(dir.path(), "g");
     ASSERT_NE(layer, nullptr);
+    const ShapePtr shape = layer->records()->field("Shape")->shape();
+    ASSERT_NE(shape, nullptr);
     if (immediate) {
-        ShapePtr shape = layer->records()->field("Shape")->shape();
-        ASSERT_NE(shape, nullptr);
         QObject::connect(&canvas.view, &MapView::afterDraw,
                          [&] { EXPECT_TRUE(canvas.view.drawShape(*shape, symbol)); });
     } else {
@@ -99,7 +99,7 @@ TEST(KnownGeometry, HoleStaysEmpty) {
     ASSERT_TRUE(canvas.view.addLayer(openLayer(dir.path(), "h")));
     canvas.view.layerSymbol(0)->setColor(rgb(0, 0, 0));
     const QImage image = canvas.view.layerImage();
-    EXPECT_EQ(QColor(image.pixel(150, 50)), kWhite);        // inside the hole
+    EXPECT_EQ(QColor(image.pixel(150, 50)), kWhite);            // inside the hole
     EXPECT_EQ(QColor(image.pixel(130, 50)), QColor(Qt::black)); // in the ring
 }
 
@@ -154,15 +154,16 @@ TEST(Reprojection, GeographicLayerLandsWherePROJPutsItInUtm) {
         std::vector<std::pair<double, double>> lonLat;
     };
     const Case cases[] = {
-        {32633, "EPSG:32633", {{15.0, 47.0}, {12.3, 45.1}, {17.9, 48.7}}}, // WGS 84 / UTM 33N
+        {32633, "EPSG:32633", {{15.0, 47.0}, {12.3, 45.1}, {17.9, 48.7}}},       // WGS 84 / UTM 33N
         {32210, "EPSG:32210", {{-123.1, 49.2}, {-121.5, 47.6}, {-125.0, 48.4}}}, // WGS 72 / 10N
-        {32733, "EPSG:32733", {{15.5, -33.9}, {13.0, -30.2}}},                  // WGS 84 / 33S
+        {32733, "EPSG:32733", {{15.5, -33.9}, {13.0, -30.2}}},                   // WGS 84 / 33S
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
         std::vector<Row> rows;
         for (const auto& [lon, lat] : c.lonLat) {
-            rows.push_back({QStringLiteral("POINT (%1 %2)").arg(lon, 0, 'g', 17).arg(lat, 0, 'g', 17)});
+            rows.push_back(
+                {QStringLiteral("POINT (%1 %2)").arg(lon, 0, 'g', 17).arg(lat, 0, 'g', 17)});
         }
         ASSERT_TRUE(writeShapefile(dir.path(), "pts", "point", 4326, {}, rows));
         MapView view;
@@ -217,11 +218,12 @@ struct Squares {
         const double zs[] = {100, 500, 900};
         for (int i = 0; i < 3; ++i) {
             const double x = 5 + 30 * i;
-            rows.push_back({QStringLiteral("POLYGON Z ((%1 10 %3,%2 10 %3,%2 40 %3,%1 40 %3,%1 10 %3))")
-                                .arg(x)
-                                .arg(x + 20)
-                                .arg(zs[i]),
-                            {kinds[i], values[i]}});
+            rows.push_back(
+                {QStringLiteral("POLYGON Z ((%1 10 %3,%2 10 %3,%2 40 %3,%1 40 %3,%1 10 %3))")
+                     .arg(x)
+                     .arg(x + 20)
+                     .arg(zs[i]),
+                 {kinds[i], values[i]}});
         }
         writeShapefile(dir.path(), "sq", "polygonz", 0, {{"kind"}, {"value", true}}, rows);
         layer = openLayer(dir.path(), "sq");
@@ -230,9 +232,8 @@ struct Squares {
         view.setExtent(Rectangle(0, 50, 100, 0));
         view.layerSymbol(0)->setColor(rgb(0, 0, 0));
     }
-    QColor at(int square) {
-        return QColor(view.layerImage().pixel(30 + 60 * square, 50));
-    }
+    // A pixel inside square i, away from its centre (where labels go).
+    QColor at(int square) { return QColor(view.layerImage().pixel(15 + 60 * square, 30)); }
 };
 
 TEST(Renderers, ChooseSymbolsPerFeature) {
@@ -377,7 +378,7 @@ TEST(KeptPicture, PanByWholePixelsGivesTheSamePictureAsAFullRedraw) {
             for (int x = 0; x < full.width(); ++x) {
                 const QRgb a = panned.pixel(x, y), b = full.pixel(x, y);
                 differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                                     std::abs(qBlue(a) - qBlue(b)) >
+                                 std::abs(qBlue(a) - qBlue(b)) >
                              24;
             }
         }

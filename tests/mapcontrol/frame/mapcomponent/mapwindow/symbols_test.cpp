@@ -21,7 +21,7 @@ TEST(Colours, RedInTheLowByteAndSystemColoursFromThePalette) {
         {0x000000FF, QColor(255, 0, 0)},
         {0x0000FF00, QColor(0, 255, 0)},
         {0x00FF0000, QColor(0, 0, 255)},
-        {16776960, QColor(0, 255, 255)},  // the selection cyan, RGB(0, 255, 255)
+        {16776960, QColor(0, 255, 255)},   // the selection cyan, RGB(0, 255, 255)
         {12632256, QColor(192, 192, 192)}, // light grey of new polygon symbols
         {0x00C0C0FF, QColor(255, 192, 192)},
         {0x8000000A, QGuiApplication::palette().color(QPalette::Active, QPalette::Window)},

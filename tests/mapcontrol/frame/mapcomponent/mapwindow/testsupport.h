@@ -19,7 +19,7 @@ struct FieldSpec {
 };
 
 struct Row {
-    QString wkt;             // geometry in WKT, e.g. "POLYGON ((0 0,0 1,1 1,0 0))"
+    QString wkt;              // geometry in WKT, e.g. "POLYGON ((0 0,0 1,1 1,0 0))"
     QVariantList values = {}; // one per field
 };
 
