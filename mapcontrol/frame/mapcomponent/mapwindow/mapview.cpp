@@ -46,17 +46,19 @@ struct DrawPass {
         const double m = std::max(target.width(), target.height());
         return target.adjusted(-m, -m, m, m);
     }
+    // Interval tests, so that boxes without width or height (a horizontal or vertical line, a
+    // point) count too; QRectF::intersects() takes them for empty.
+    static bool overlaps(const QRectF& a, const QRectF& b) {
+        return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+               b.top() <= a.bottom();
+    }
     bool visible(const QRectF& deviceBox) const {
-        if (!deviceBox.intersects(target.adjusted(-2, -2, 2, 2)) &&
-            !(deviceBox.width() == 0 && target.contains(deviceBox.topLeft()))) {
+        const QRectF box = deviceBox.adjusted(-2, -2, 2, 2);
+        if (!overlaps(box, target)) {
             return false;
         }
-        if (exposed.empty()) {
-            return true;
-        }
-        return std::any_of(exposed.begin(), exposed.end(), [&](const QRectF& r) {
-            return deviceBox.adjusted(-2, -2, 2, 2).intersects(r);
-        });
+        return exposed.empty() || std::any_of(exposed.begin(), exposed.end(),
+                                              [&](const QRectF& r) { return overlaps(box, r); });
     }
 };
 
@@ -669,9 +671,10 @@ void drawPlacedLabels(DrawPass& pass, LayerEntry& e, const MapLayer& layer, cons
         const QRectF textBox = metrics.boundingRect(text);
         const double w = metrics.horizontalAdvance(text);
         const double h = metrics.height();
-        // Candidates: centred on the anchor, wholly above it, wholly below it.
+        // Candidates: centred on the anchor, and above or below the band a centred label
+        // would take, so that a label moved up or down clears its neighbours' centred ones.
         std::vector<QRectF> candidates;
-        const double gap = h * 0.25;
+        const double gap = h * 0.5;
         if (r.placeOn() || polygons) {
             candidates.emplace_back(anchor.x() - w / 2, anchor.y() - h / 2, w, h);
         }
