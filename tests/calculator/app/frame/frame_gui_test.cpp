@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <stdexcept>
 
 namespace kestrin {
 namespace {
@@ -144,6 +145,30 @@ TEST(Menu, InfoBoxHasItsCaptionAndOneOkButton) {
     });
     showProjectionInfo(nullptr, "\nUTM\n   Magenetic model: WMM2000\n");
     EXPECT_TRUE(seen);
+}
+
+TEST(Application, AnExceptionFromAnEventHandlerIsShownAndTheProgramGoesOn) {
+    // The test program runs on KestrinApplication.
+    ASSERT_NE(dynamic_cast<KestrinApplication*>(QCoreApplication::instance()), nullptr);
+    struct Thrower : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User)
+                throw std::runtime_error("Datum table missing");
+            return QObject::event(e);
+        }
+    } thrower;
+    QString caption, text;
+    onNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    });
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
+    EXPECT_EQ(caption, "Devavudava Zuvozido Dudadivede");
+    EXPECT_EQ(text, "Datum table missing");
 }
 
 TEST(Help, OpensAtContentsSearchAndHowToUse) {

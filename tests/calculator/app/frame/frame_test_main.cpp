@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #ifdef KESTRIN_FRAME_GUI_TESTS
-#include <QApplication>
-using TestApplication = QApplication;
+#include "framemenu.h"
+using TestApplication = kestrin::KestrinApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
