@@ -312,6 +312,17 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // The counter must see allocations, or its zeros would mean nothing.
+    {
+        const long before = gAllocations.load();
+        auto* probe = new std::vector<int>(100);
+        benchmark::DoNotOptimize(probe);
+        delete probe;
+        if (gAllocations.load() - before < 2) {
+            std::fprintf(stderr, "allocation counting does not work\n");
+            return 1;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

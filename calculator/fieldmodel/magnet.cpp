@@ -22,6 +22,7 @@ constexpr float kHalfPi = 1.5707964f;
 // pi/2 - 0.0001.
 constexpr float kPoleGuard = 0.0001f;
 constexpr float kNearPole = 1.5706964f;
+const float kCosNearPole = std::cos(kNearPole);
 constexpr float kPi = 3.1415927f;
 
 constexpr int kMaxDegree = 12;
@@ -50,8 +51,6 @@ struct RecursionTerm {
     float qSecond; // v / n: factor of clat p_i;            m = n: s / m, of slat p_j
     float qThird;  // u: factor of q_j
     float yFactor; // m / (n + 1), factor of the east component
-    int i;
-    int j;
 };
 
 struct RecursionTable {
@@ -73,7 +72,6 @@ struct RecursionTable {
                     t.pFirst = (1.0f + 1.0f / fm) * s;
                     t.qFirst = s;
                     t.qSecond = s / fm;
-                    t.j = k - n - 1;
                 } else {
                     const float s = std::sqrt(fn * fn - fm * fm);
                     const float u = std::sqrt((fn - 1.0f) * (fn - 1.0f) - fm * fm) / s;
@@ -83,8 +81,6 @@ struct RecursionTable {
                     t.qFirst = v;
                     t.qSecond = v / fn;
                     t.qThird = u;
-                    t.i = k - n;
-                    t.j = k - 2 * n + 1;
                 }
             }
         }
@@ -92,6 +88,101 @@ struct RecursionTable {
 };
 
 const RecursionTable kRecursion;
+
+// Field components in the geocentric frame (north, east, down), nT.
+struct SeriesSums {
+    float x;
+    float y;
+    float z;
+};
+
+// The series up to `degree` at the geocentric sine and cosine of the latitude (slat, clat),
+// the sine and cosine of the longitude (sl1, cl1) and the ratio of the reference radius to
+// the geocentric radius. One instance per degree, so that the loops unroll into straight
+// code.
+template <bool LimitForm>
+SeriesSums sumSeries(int degree, const float* coefficients, float slat, float clat, float sl1,
+                     float cl1, float ratio) {
+    // p_k = (n + 1) P(n,m) and q_k = dP(n,m)/dtheta of the geocentric colatitude for the
+    // terms k = 1, 2, ... in the order of the coefficients; index from 1.
+    float p[kMaxTerms + 1];
+    float q[kMaxTerms + 1];
+    float sl[kMaxDegree + 1];
+    float cl[kMaxDegree + 1];
+    const float sqrt3 = 1.7320508f;
+    p[1] = 2.0f * slat;
+    p[2] = 2.0f * clat;
+    p[3] = 4.5f * slat * slat - 1.5f;
+    p[4] = 3.0f * sqrt3 * clat * slat;
+    q[1] = -clat;
+    q[2] = slat;
+    q[3] = -3.0f * clat * slat;
+    q[4] = sqrt3 * (slat * slat - clat * clat);
+    // sin and cos of m x longitude grow by rotation from those of the longitude alone.
+    sl[1] = sl1;
+    cl[1] = cl1;
+
+    // Sums by degree: each degree's terms are added up first and scaled by (R/r)^(n+2) once;
+    // the degrees' sums are independent of each other. The east component divides by the
+    // cosine of the geocentric latitude; where that cosine is not positive (only a NaN input,
+    // as the pole guard keeps it away from zero) the limit form with q and slat applies.
+    float bx = 0.0f;
+    float byP = 0.0f; // east sum with m/(n+1) p, divided by clat at the end
+    float byQ = 0.0f; // east sum with q, times slat at the end
+    float bz = 0.0f;
+    const float* g = coefficients;
+    float rr = ratio * ratio;
+    int k = 0;
+    for (int n = 1; n <= degree; ++n) {
+        rr *= ratio; // (R/r)^(n+2)
+        // order 0
+        ++k;
+        if (k >= 5) {
+            const RecursionTerm& t = kRecursion.term[k];
+            p[k] = t.pFirst * slat * p[k - n] - t.pSecond * p[k - 2 * n + 1];
+            q[k] = t.qFirst * slat * q[k - n] - t.qSecond * clat * p[k - n] -
+                   t.qThird * q[k - 2 * n + 1];
+        }
+        float sx = g[0] * q[k];
+        float sz = g[0] * p[k];
+        float syP = 0.0f;
+        float syQ = 0.0f;
+        g += 1;
+        for (int m = 1; m <= n; ++m) {
+            ++k;
+            const RecursionTerm& t = kRecursion.term[k];
+            if (k >= 5) {
+                if (m == n) {
+                    p[k] = t.pFirst * clat * p[k - n - 1];
+                    q[k] = t.qFirst * clat * q[k - n - 1] + t.qSecond * slat * p[k - n - 1];
+                    sl[m] = sl[m - 1] * cl1 + cl[m - 1] * sl1;
+                    cl[m] = cl[m - 1] * cl1 - sl[m - 1] * sl1;
+                } else {
+                    p[k] = t.pFirst * slat * p[k - n] - t.pSecond * p[k - 2 * n + 1];
+                    q[k] = t.qFirst * slat * q[k - n] - t.qSecond * clat * p[k - n] -
+                           t.qThird * q[k - 2 * n + 1];
+                }
+            }
+            const float c = g[0] * cl[m] + g[1] * sl[m];
+            const float e = g[0] * sl[m] - g[1] * cl[m];
+            sx += c * q[k];
+            sz += c * p[k];
+            if constexpr (LimitForm)
+                syQ += e * q[k];
+            else
+                syP += e * t.yFactor * p[k];
+            g += 2;
+        }
+        bx += rr * sx;
+        bz -= rr * sz;
+        byP += rr * syP;
+        byQ += rr * syQ;
+    }
+    if constexpr (LimitForm)
+        return {bx, byQ * slat, bz};
+    else
+        return {bx, byP / clat, bz};
+}
 
 } // namespace
 
@@ -219,12 +310,9 @@ void magnet2::adjust_coefficients() {
 // taken from geodetic to geocentric coordinates first and the field rotated back at the end.
 void magnet1::synthesize_field() {
     float slat = std::sin(latitude);
-    float guarded = latitude;
-    if (kHalfPi - latitude < kPoleGuard)
-        guarded = kNearPole;
-    else if (latitude + kHalfPi < kPoleGuard)
-        guarded = -kNearPole;
-    float clat = std::cos(guarded);
+    float clat = std::cos(latitude);
+    if (kHalfPi - latitude < kPoleGuard || latitude + kHalfPi < kPoleGuard)
+        clat = kCosNearPole; // cos(+-1.5706964)
     const float sl1 = std::sin(longitude);
     const float cl1 = std::cos(longitude);
 
@@ -245,79 +333,13 @@ void magnet1::synthesize_field() {
     const float ratio = kReferenceRadius / r;
 
     const int degree = std::clamp(static_cast<int>(used_degree), 1, kMaxDegree);
-
-    // p_k = (n + 1) P(n,m) and q_k = dP(n,m)/dtheta of the geocentric colatitude for the
-    // terms k = 1, 2, ... in the order of the coefficients; index from 1.
-    float p[kMaxTerms + 1];
-    float q[kMaxTerms + 1];
-    float sl[kMaxDegree + 1];
-    float cl[kMaxDegree + 1];
-    const float sqrt3 = 1.7320508f;
-    p[1] = 2.0f * slat;
-    p[2] = 2.0f * clat;
-    p[3] = 4.5f * slat * slat - 1.5f;
-    p[4] = 3.0f * sqrt3 * clat * slat;
-    q[1] = -clat;
-    q[2] = slat;
-    q[3] = -3.0f * clat * slat;
-    q[4] = sqrt3 * (slat * slat - clat * clat);
-    // sin and cos of m x longitude grow by rotation from those of the longitude alone.
-    sl[1] = sl1;
-    cl[1] = cl1;
-
-    // Sums by degree: each degree's terms are added up first and scaled by (R/r)^(n+2) once;
-    // the degrees' sums are independent of each other. The east component divides by the
-    // cosine of the geocentric latitude; where that cosine is not positive (only a NaN input,
-    // as the pole guard keeps it away from zero) the limit form with q and slat applies.
-    float bx = 0.0f;
-    float byP = 0.0f; // east sum with m/(n+1) p, divided by clat at the end
-    float byQ = 0.0f; // east sum with q, times slat at the end
-    float bz = 0.0f;
-    const float* g = coefficients;
-    float rr = ratio * ratio;
-    int k = 0;
-    for (int n = 1; n <= degree; ++n) {
-        rr *= ratio; // (R/r)^(n+2)
-        // order 0
-        ++k;
-        if (k >= 5) {
-            const RecursionTerm& t = kRecursion.term[k];
-            p[k] = t.pFirst * slat * p[t.i] - t.pSecond * p[t.j];
-            q[k] = t.qFirst * slat * q[t.i] - t.qSecond * clat * p[t.i] - t.qThird * q[t.j];
-        }
-        float sx = g[0] * q[k];
-        float sz = g[0] * p[k];
-        float syP = 0.0f;
-        float syQ = 0.0f;
-        g += 1;
-        for (int m = 1; m <= n; ++m) {
-            ++k;
-            const RecursionTerm& t = kRecursion.term[k];
-            if (k >= 5) {
-                if (m == n) {
-                    p[k] = t.pFirst * clat * p[t.j];
-                    q[k] = t.qFirst * clat * q[t.j] + t.qSecond * slat * p[t.j];
-                    sl[m] = sl[m - 1] * cl1 + cl[m - 1] * sl1;
-                    cl[m] = cl[m - 1] * cl1 - sl[m - 1] * sl1;
-                } else {
-                    p[k] = t.pFirst * slat * p[t.i] - t.pSecond * p[t.j];
-                    q[k] = t.qFirst * slat * q[t.i] - t.qSecond * clat * p[t.i] - t.qThird * q[t.j];
-                }
-            }
-            const float c = g[0] * cl[m] + g[1] * sl[m];
-            const float e = g[0] * sl[m] - g[1] * cl[m];
-            sx += c * q[k];
-            sz += c * p[k];
-            syP += e * t.yFactor * p[k];
-            syQ += e * q[k];
-            g += 2;
-        }
-        bx += rr * sx;
-        bz -= rr * sz;
-        byP += rr * syP;
-        byQ += rr * syQ;
-    }
-    const float by = clat > 0.0f ? byP / clat : byQ * slat;
+    const bool limitForm = !(clat > 0.0f);
+    const SeriesSums sums =
+        limitForm ? sumSeries<true>(degree, coefficients, slat, clat, sl1, cl1, ratio)
+                  : sumSeries<false>(degree, coefficients, slat, clat, sl1, cl1, ratio);
+    const float bx = sums.x;
+    const float by = sums.y;
+    const float bz = sums.z;
 
     // Back from the geocentric to the geodetic frame.
     x = bx * cd + bz * sd;
