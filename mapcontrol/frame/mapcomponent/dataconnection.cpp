@@ -198,10 +198,14 @@ QStringList DataConnection::geoDatasetNames() const {
                 continue;
             }
             const QString coverPath = dir.filePath(cover);
-            for (const char* table : {"aat", "pat", "nat", "tat"}) {
-                if (!findEntry(coverPath, QString::fromLatin1(table) + ".adf", QDir::Files)
-                         .isEmpty()) {
-                    names << cover.toLower() + "." + QString::fromLatin1(table);
+            // The table files and the dataset names they give.
+            const std::pair<const char*, const char*> tables[] = {
+                {"aat.adf", "aat"}, {"pat.adf", "pat"}, {"txt.adf", "tat"}, {"tx6.adf", "tat"}};
+            for (const auto& [file, table] : tables) {
+                const QString name = cover.toLower() + "." + QString::fromLatin1(table);
+                if (!names.contains(name) &&
+                    !findEntry(coverPath, QString::fromLatin1(file), QDir::Files).isEmpty()) {
+                    names << name;
                 }
             }
         }
@@ -261,10 +265,13 @@ GeoDatasetPtr DataConnection::findGeoDataset(const QString& name) const {
         if (cover.isEmpty()) {
             return nullptr;
         }
-        // Attribute tables of a coverage and the feature class GDAL's AVCBin reader gives
-        // for each: polygons (or, in a point coverage, label points) for the polygon/point
-        // table, arcs for the arc table, annotation for the text table.
+        // Attribute tables of a coverage and the layer GDAL's AVCBin reader gives for each:
+        // polygons (or, in a point coverage, label points) for the polygon/point table, arcs
+        // for the arc table, annotation for the text table; a table named with a subclass
+        // ("roads.patflood", "roads.tatstreets") gives that region or text subclass.
         QStringList layers;
+        QString prefixes;
+        QString subclass;
         QString tableFile = table + ".adf";
         if (table == "pat") {
             layers = {"PAL", "LAB"};
@@ -273,26 +280,42 @@ GeoDatasetPtr DataConnection::findGeoDataset(const QString& name) const {
         } else if (table == "tat" || table == "txt") {
             layers = {"TXT", "TX6"};
             tableFile = "txt.adf";
+        } else if (table.size() > 3 && table.startsWith("pat")) {
+            prefixes = "RPL";
+            subclass = table.mid(3);
+        } else if (table.size() > 3 && table.startsWith("tat")) {
+            prefixes = "TX6";
+            subclass = table.mid(3);
         } else {
             return nullptr;
         }
-        if (findEntry(cover, tableFile, QDir::Files).isEmpty() &&
+        if (subclass.isEmpty() && findEntry(cover, tableFile, QDir::Files).isEmpty() &&
             !(table == "tat" && !findEntry(cover, "tx6.adf", QDir::Files).isEmpty())) {
             return nullptr;
         }
-        for (const QString& layerName : layers) {
-            GeoDataset probe(wanted.toLower(), ShapeType::Null, DatasetKind::Coverage, cover,
-                             layerName, false, false);
-            auto opened = detail::openLayer(probe, false);
-            if (!opened) {
-                continue;
+        GeoDataset whole(wanted.toLower(), ShapeType::Null, DatasetKind::Coverage, cover, QString(),
+                         false, false);
+        auto opened = detail::openLayer(whole, false);
+        if (!opened) {
+            return nullptr;
+        }
+        if (!subclass.isEmpty()) {
+            for (int i = 0; i < opened->ds->GetLayerCount(); ++i) {
+                const QString name = QString::fromUtf8(opened->ds->GetLayer(i)->GetName());
+                if (name.startsWith(prefixes, Qt::CaseInsensitive) &&
+                    name.endsWith(subclass, Qt::CaseInsensitive)) {
+                    layers << name;
+                }
             }
-            if (layerName == "PAL" && opened->layer->GetFeatureCount(TRUE) == 0) {
+        }
+        for (const QString& layerName : layers) {
+            OGRLayer* layer = opened->ds->GetLayerByName(layerName.toUtf8().constData());
+            if (!layer || (layerName == "PAL" && layer->GetFeatureCount(TRUE) == 0)) {
                 continue;
             }
             return std::make_shared<GeoDataset>(
-                wanted.toLower(), detail::shapeTypeOf(opened->layer->GetGeomType()),
-                DatasetKind::Coverage, cover, layerName, false, false);
+                wanted.toLower(), detail::shapeTypeOf(layer->GetGeomType()), DatasetKind::Coverage,
+                cover, layerName, false, false);
         }
         return nullptr;
     }

@@ -4,8 +4,10 @@
 //   a folder                      shapefiles in it; dataset names are file names without ".shp"
 //   "[arc]" + folder              ArcInfo binary coverages below the folder (it must hold
 //                                 "info/"); datasets "cover.pat" (polygons, or label points of
-//                                 a coverage without polygons), "cover.aat" (arcs), "cover.nat"
-//                                 (nodes, as label points), "cover.tat"/"cover.txt" (annotation)
+//                                 a coverage without polygons), "cover.aat" (arcs),
+//                                 "cover.tat"/"cover.txt" (annotation), "cover.pat<sub>" and
+//                                 "cover.tat<sub>" (region and text subclasses); node and route
+//                                 tables (.nat, .rat) have no layer in GDAL and are not found
 //   "[CADArea]" + folder          a CAD drawing (DXF, and DWG where GDAL reads it) named by its
 //   "[CADLine]" + folder          file name ("site.dxf"), giving only its areas, lines, points
 //   "[CADPoint]" + folder         (without text) or texts
