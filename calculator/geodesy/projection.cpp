@@ -310,19 +310,22 @@ ErrorText trans::inverse(double x, double y, double& longitude, double& latitude
     const double xp = x - false_easting;
     const double yp = y - false_northing;
     // The factor 2 of 2 sin p cos p and the division by e0 go into the
-    // polynomial's coefficients, and the sum is grouped so that the terms
-    // not waiting for sin^2 p run alongside it. The target con / e0 takes
+    // polynomial's coefficients, the divisions by e0 and a k0 become products
+    // with their reciprocals, and the sum is grouped so that the terms not
+    // waiting for sin^2 p run alongside it. The target con / e0 takes
     // the series before the current latitude is subtracted, as the plain
     // (con + series) / e0 - p does, so that a series below the target's
     // last digit vanishes there as well.
-    const double q0 = 2.0 * (e1 - 2.0 * e2 + 3.0 * e3) / e0;
-    const double q1 = 2.0 * (4.0 * e2 - 16.0 * e3) / e0;
-    const double q2 = 2.0 * (16.0 * e3) / e0;
-    const double xScaled = xp / (a * k0);
+    const double inverseE0 = 1.0 / e0;
+    const double inverseAK0 = 1.0 / (a * k0);
+    const double q0 = 2.0 * (e1 - 2.0 * e2 + 3.0 * e3) * inverseE0;
+    const double q1 = 2.0 * (4.0 * e2 - 16.0 * e3) * inverseE0;
+    const double q2 = 2.0 * (16.0 * e3) * inverseE0;
+    const double xScaled = xp * inverseAK0;
     const double inverseOneMinusEs = 1.0 / (1.0 - es);
 
-    const double con0 = (ml0 + yp / k0) / a;
-    const double target = con0 / e0;
+    const double con0 = ml0 / a + yp * inverseAK0;
+    const double target = con0 * inverseE0;
     double phi = con0;
     double s = std::sin(phi);
     double c = std::cos(phi);
