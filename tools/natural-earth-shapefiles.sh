@@ -7,7 +7,7 @@
 # Always exits 0: when the data cannot be had, the tests that need it skip with a message.
 set -uo pipefail
 dest=${1:-build/testdata/naturalearth}
-cache=${FENMAP_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/fenmap}
+cache=${FENMAP_CACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/fenmap}
 gpkg_rel=usr/share/qgis/resources/data/world_map.gpkg
 
 if [ -f "$dest/states_provinces.shp" ] && [ -f "$dest/countries.shp" ]; then
