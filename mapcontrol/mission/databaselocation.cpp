@@ -93,10 +93,15 @@ QString DatabaseLocation::describe() const {
     case Driver::Sqlite:
         return QStringLiteral("sqlite:%1").arg(QDir::toNativeSeparators(sqlitePath));
     case Driver::PostgreSql: {
+        // Written as a location text again, so that it can be pasted into FENMAP_DB.
+        const auto encode = [](const QString& t) {
+            return QString::fromLatin1(QUrl::toPercentEncoding(t));
+        };
         QString s = QStringLiteral("postgresql://");
         if (!user.isEmpty())
-            s += user + QLatin1Char('@');
-        s += host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + databaseName;
+            s += encode(user) + QLatin1Char('@');
+        s += (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) +
+             QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + encode(databaseName);
         if (!schema.isEmpty())
             s += QStringLiteral("?schema=") + schema;
         return s;

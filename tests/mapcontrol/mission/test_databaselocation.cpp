@@ -64,6 +64,12 @@ TEST(DatabaseLocationTest, ReadsEveryForm) {
             EXPECT_EQ(loc.port, c.port);
             EXPECT_EQ(loc.databaseName.toStdString(), c.database);
             EXPECT_EQ(loc.schema.toStdString(), c.schema);
+            // The description reads back as the same location, without any password.
+            const DatabaseLocation again = parseDatabaseLocation(loc.describe());
+            EXPECT_EQ(again.host, loc.host);
+            EXPECT_EQ(again.port, loc.port);
+            EXPECT_EQ(again.databaseName, loc.databaseName);
+            EXPECT_EQ(again.schema, loc.schema);
         }
     }
 }
