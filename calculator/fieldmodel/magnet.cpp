@@ -16,13 +16,12 @@ constexpr float kB2 = 40408588.0f;
 // Reference radius of the Gauss coefficients, km.
 constexpr float kReferenceRadius = 6371.2f;
 
-constexpr float kHalfPi = 1.5707964f;
 // The latitude that enters the cosine stays 0.0001 rad away from the poles, so that the
-// east component's division by cos(latitude) never meets zero: the float nearest
-// pi/2 - 0.0001.
+// east component's division by the cosine never meets zero; near a pole it is replaced by
+// 1.5706964, the float nearest pi/2 - 0.0001.
+constexpr float kHalfPi = 1.5707964f;
 constexpr float kPoleGuard = 0.0001f;
 constexpr float kNearPole = 1.5706964f;
-const float kCosNearPole = std::cos(kNearPole);
 constexpr float kPi = 3.1415927f;
 
 constexpr int kMaxDegree = 12;
@@ -87,7 +86,12 @@ struct RecursionTable {
     }
 };
 
-const RecursionTable kRecursion;
+// Built on first use rather than at static initialisation, so that a model constructed by
+// another translation unit's static initialiser finds it ready.
+const RecursionTable& recursionTable() {
+    static const RecursionTable table;
+    return table;
+}
 
 // Field components in the geocentric frame (north, east, down), nT.
 struct SeriesSums {
@@ -98,11 +102,11 @@ struct SeriesSums {
 
 // The series up to `degree` at the geocentric sine and cosine of the latitude (slat, clat),
 // the sine and cosine of the longitude (sl1, cl1) and the ratio of the reference radius to
-// the geocentric radius. One instance per degree, so that the loops unroll into straight
-// code.
+// the geocentric radius. LimitForm selects the east component's limit form (see below).
 template <bool LimitForm>
 SeriesSums sumSeries(int degree, const float* coefficients, float slat, float clat, float sl1,
                      float cl1, float ratio) {
+    const RecursionTable& recursion = recursionTable();
     // p_k = (n + 1) P(n,m) and q_k = dP(n,m)/dtheta of the geocentric colatitude for the
     // terms k = 1, 2, ... in the order of the coefficients; index from 1.
     float p[kMaxTerms + 1];
@@ -138,7 +142,7 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
         // order 0
         ++k;
         if (k >= 5) {
-            const RecursionTerm& t = kRecursion.term[k];
+            const RecursionTerm& t = recursion.term[k];
             p[k] = t.pFirst * slat * p[k - n] - t.pSecond * p[k - 2 * n + 1];
             q[k] = t.qFirst * slat * q[k - n] - t.qSecond * clat * p[k - n] -
                    t.qThird * q[k - 2 * n + 1];
@@ -150,7 +154,7 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
         g += 1;
         for (int m = 1; m <= n; ++m) {
             ++k;
-            const RecursionTerm& t = kRecursion.term[k];
+            const RecursionTerm& t = recursion.term[k];
             if (k >= 5) {
                 if (m == n) {
                     p[k] = t.pFirst * clat * p[k - n - 1];
@@ -303,16 +307,17 @@ void magnet2::adjust_coefficients() {
 }
 
 // Spherical-harmonic synthesis of the field of the Schmidt semi-normalised coefficients,
-// with the recursions of the NGDC synthesis routine (Malin and Barraclough, "An algorithm
-// for synthesizing the geomagnetic field", Computers & Geosciences 7, 401-405, 1981): the arrays p
-// and q carry (n+1) P(n,m) and dP(n,m)/dtheta of the geocentric colatitude, and the sines and
-// cosines of m x longitude grow by rotation from those of the longitude alone. The point is
-// taken from geodetic to geocentric coordinates first and the field rotated back at the end.
+// with the recursions of the NGDC synthesis routine (Malin and Barraclough, "An algorithm for
+// synthesizing the geomagnetic field", Computers & Geosciences 7, 401-405, 1981): the arrays
+// p and q carry (n+1) P(n,m) and dP(n,m)/dtheta of the geocentric colatitude, and the sines
+// and cosines of m x longitude grow by rotation from those of the longitude alone. The point
+// is taken from geodetic to geocentric coordinates first and the field rotated back at the
+// end.
 void magnet1::synthesize_field() {
     float slat = std::sin(latitude);
     float clat = std::cos(latitude);
     if (kHalfPi - latitude < kPoleGuard || latitude + kHalfPi < kPoleGuard)
-        clat = kCosNearPole; // cos(+-1.5706964)
+        clat = std::cos(kNearPole);
     const float sl1 = std::sin(longitude);
     const float cl1 = std::cos(longitude);
 
@@ -337,14 +342,11 @@ void magnet1::synthesize_field() {
     const SeriesSums sums =
         limitForm ? sumSeries<true>(degree, coefficients, slat, clat, sl1, cl1, ratio)
                   : sumSeries<false>(degree, coefficients, slat, clat, sl1, cl1, ratio);
-    const float bx = sums.x;
-    const float by = sums.y;
-    const float bz = sums.z;
 
     // Back from the geocentric to the geodetic frame.
-    x = bx * cd + bz * sd;
-    y = by;
-    z = bz * cd - bx * sd;
+    x = sums.x * cd + sums.z * sd;
+    y = sums.y;
+    z = sums.z * cd - sums.x * sd;
 }
 
 void magnet1::derive_elements() {
