@@ -1,0 +1,413 @@
+#include "usercontrol1.h"
+
+#include "dispatch.h"
+#include "framelayout.h"
+#include "frmprojector.h"
+#include "gettoken.h"
+#include "installfolder.h"
+#include "missionlayers.h"
+#include "qtprompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <exception>
+
+static void initToolbarIcons() {
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace fenmap {
+
+namespace {
+constexpr int kDesignWidthTwips = 11955;
+constexpr int kDesignHeightTwips = 8145;
+constexpr int px(int twips) {
+    return twips / kTwipsPerPixel;
+}
+} // namespace
+
+void registerUserControl1Dispatch() {
+    DispatchTable& table = DispatchTable::instance();
+    const QByteArray cls("UserControl1");
+    table.registerMember(cls, "AddFile", 0x60030005, DispatchMethod);
+    table.registerMember(cls, "GetFirstToken", 0x60030007, DispatchMethod);
+    table.registerMember(cls, "doTask", 0x6003001B, DispatchMethod);
+    table.registerMember(cls, "OpenConfigfile", 0x60030025, DispatchMethod);
+    table.registerMember(cls, "DayID", 0x68030000, DispatchGet | DispatchPut);
+    table.registerMember(cls, "MissionID", 0x68030001, DispatchGet | DispatchPut);
+}
+
+UserControl1::UserControl1(QWidget* parent, const ControlServices& services, QSettings* settings)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("UserControl1"));
+    initToolbarIcons();
+    registerUserControl1Dispatch();
+
+    mOwnMessages = std::make_unique<QtMessageSink>(this);
+    mOwnFiles = std::make_unique<QtFileChooser>(this);
+    mOwnCad = std::make_unique<QtCadTypeChooser>(this);
+    mMessages = services.messages ? services.messages : mOwnMessages.get();
+    mFiles = services.files ? services.files : mOwnFiles.get();
+    mCad = services.cad ? services.cad : mOwnCad.get();
+
+    buildChildren();
+    mTracker = services.tracker ? services.tracker : static_cast<Tracker*>(mMap);
+    mSurface = std::make_unique<MapWindowSurface>(*mMap);
+    mDispatcher.reset(new TaskDispatcher(mToolbar, static_cast<TaskHandlers&>(*this), *mMessages));
+    resize(px(kDesignWidthTwips), px(kDesignHeightTwips));
+    if (settings) {
+        initialise(*settings);
+    } else {
+        QSettings own;
+        initialise(own);
+    }
+    LayerLoader::Hooks hooks;
+    hooks.refreshLegend = [this] { mLegend->refresh(true); };
+    hooks.missionLoadPending = [] { return moduleState().MissionLoadPending; };
+    hooks.storageCoordSys = moduleState().StorageCoordSys;
+    hooks.toolbar = &mToolbar;
+    mLoader = std::make_unique<LayerLoader>(*mSurface, *mMessages, *mFiles, *mCad, hooks);
+}
+
+UserControl1::~UserControl1() = default;
+
+void UserControl1::buildChildren() {
+    mToolbarWidget = new QToolBar(this);
+    mToolbarWidget->setObjectName(QStringLiteral("Toolbar1"));
+    mToolbarWidget->setIconSize(QSize(20, 20));
+    mButtons.assign(kToolButtons.size(), nullptr);
+    for (int position = 1; position <= ToolbarModel::buttonCount(); ++position) {
+        const ToolButtonDef& def = kToolButtons[static_cast<std::size_t>(position - 1)];
+        if (ToolbarModel::isSeparator(position)) {
+            mToolbarWidget->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromLatin1(def.key);
+        QAction* action = mToolbarWidget->addAction(
+            QIcon(QStringLiteral(":/fenmap/toolbar/%1.svg").arg(key)), key);
+        action->setObjectName(key);
+        action->setToolTip(QString::fromLatin1(def.toolTip));
+        action->setStatusTip(QString::fromLatin1(*def.description ? def.description : def.toolTip));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, key] { doTask(key); });
+        mButtons[static_cast<std::size_t>(position - 1)] = action;
+    }
+
+    mMap = new MapWindow(this);
+    mMap->setObjectName(QStringLiteral("Map1"));
+    mLegend = new Legend(this);
+    mLegend->setObjectName(QStringLiteral("legend1"));
+
+    mText1 = new QLineEdit(this);
+    mText1->setObjectName(QStringLiteral("Text1"));
+    mText1->setEnabled(false);
+    mCommand1 = new QPushButton(QStringLiteral("New Overlay"), this);
+    mCommand1->setObjectName(QStringLiteral("Command1"));
+    mCommand1->setEnabled(false);
+
+    mStatusBar = new QStatusBar(this);
+    mStatusBar->setObjectName(QStringLiteral("StatusBar1"));
+    mStatusBar->setSizeGripEnabled(false);
+    for (int i = 1; i <= 3; ++i) {
+        auto* panel = new QLabel(mStatusBar);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        panel->setMinimumWidth(120);
+        mStatusBar->addWidget(panel, i == 3 ? 1 : 0);
+    }
+
+    mEditLayerMenu = new QMenu(QStringLiteral("EditLayer"), this);
+    mEditLayerMenu->setObjectName(QStringLiteral("mnuEditLayer"));
+    QAction* properties = mEditLayerMenu->addAction(QStringLiteral("Layer Properties"));
+    properties->setObjectName(QStringLiteral("mnuLayerProperties"));
+    connect(properties, &QAction::triggered, this, [this] {
+        // The layer symbology dialog comes with the output dialogs; the legend follows.
+        mLegend->refresh(true);
+    });
+    QAction* remove = mEditLayerMenu->addAction(QStringLiteral("Remove Layer"));
+    remove->setObjectName(QStringLiteral("mnuRemoveLayer"));
+    connect(remove, &QAction::triggered, this, &UserControl1::removeMenuLayer);
+
+    mEditShapeMenu = new QMenu(QStringLiteral("EditShape"), this);
+    mEditShapeMenu->setObjectName(QStringLiteral("edshape"));
+    mEditShapeMenu->addAction(QStringLiteral("Delete"))->setObjectName(QStringLiteral("mnuDelete"));
+    mEditShapeMenu->addAction(QStringLiteral("Change Color"))
+        ->setObjectName(QStringLiteral("mnuChangeColor"));
+
+    connect(mLegend, &Legend::layerMouseDown, this, &UserControl1::legendMouseDown);
+    connect(mLegend, &Legend::layerDblClick, this,
+            [this](int) { mMessages->showMessage(QStringLiteral("Double"), MessageIcon::None); });
+    connect(mLegend, &Legend::afterSetLayerVisible, this, [this](int, bool) { mMap->refresh(); });
+}
+
+void UserControl1::initialise(QSettings& settings) {
+    // 1. The legend shows the map's layers.
+    mLegend->setMapSource(mMap);
+    mLegend->refresh(true);
+    mLegend->loadLegend();
+    mLegend->setLegendVisible(0, true);
+    mLegendHeight = height() - px(360);
+
+    // 2.-5. and 8. Collections, MissionID 1, DayID 0, the UTM and storage systems,
+    // MapUnitsName "Unknown", mission load pending.
+    ModuleState& state = moduleState();
+    state.initialise();
+
+    const QString install = installationFolder(settings);
+    mGisDataFolder = gisDataFolderOf(install);
+    mPreConfigFolder = preConfigFolderOf(install);
+
+    // 6. The incident database. FENMAP_DB or the settings name it; otherwise the embedded
+    // database of the installation folder.
+    const bool named = qEnvironmentVariableIsSet("FENMAP_DB") ||
+                       !settings.value(QStringLiteral("IncidentDatabase")).toString().isEmpty();
+    const DatabaseLocation location =
+        named ? configuredDatabaseLocation(settings) : embeddedDatabaseLocation(install);
+    state.IncidentConnection = IncidentDatabase::open(location);
+
+    // 7. Only addfile is enabled.
+    for (int position = 2; position <= ToolbarModel::buttonCount(); ++position)
+        mToolbar.setEnabled(position, false);
+    syncToolbar();
+
+    // 9. The day box.
+    mText1->setText(QStringLiteral("Map Overlay 1"));
+    checkDataFolder();
+}
+
+void UserControl1::checkDataFolder() {
+    // Mission layers are written into the GIS data folder: say at once when that cannot work,
+    // rather than at the first drawing.
+    QDir().mkpath(mGisDataFolder);
+    QTemporaryFile probe(QDir(mGisDataFolder).filePath(QStringLiteral("probe-XXXXXX")));
+    if (!probe.open())
+        mMessages->showMessage(
+            QStringLiteral("The GIS data folder %1 cannot be written. Mission areas, routes and "
+                           "points can be viewed but not stored.")
+                .arg(QDir::toNativeSeparators(mGisDataFolder)),
+            MessageIcon::Warning);
+}
+
+qint16 UserControl1::MissionID() const {
+    return moduleState().MissionID;
+}
+void UserControl1::setMissionID(qint16 id) {
+    moduleState().MissionID = id;
+}
+qint16 UserControl1::DayID() const {
+    return moduleState().DayID;
+}
+void UserControl1::setDayID(qint16 id) {
+    moduleState().DayID = id;
+}
+
+void UserControl1::AddFile() {
+    addFile();
+    syncToolbar();
+}
+
+QString UserControl1::GetFirstToken(QString& StrIn, QString& Delim) {
+    return fenmap::GetFirstToken(StrIn, Delim);
+}
+
+QString UserControl1::GetFirstToken(const QString& StrIn, const QString& Delim) {
+    QString text = StrIn;
+    return fenmap::GetFirstToken(text, Delim);
+}
+
+void UserControl1::doTask(const QString& buttonKey) {
+    mDispatcher->doTask(buttonKey);
+    syncToolbar();
+}
+
+bool UserControl1::OpenConfigfile(const QString& name) {
+    ModuleState& state = moduleState();
+    const CoordSysPtr storage = state.StorageCoordSys;
+    const CoordSysPtr working = mMap->coordinateSystem() ? mMap->coordinateSystem() : storage;
+    auto convert = [&](const ShapePtr& shape) -> ShapePtr {
+        if (!shape || !working || !storage || working->isSame(*storage))
+            return shape;
+        return working->convert(*shape, *storage);
+    };
+    bool result = false;
+    if (MapLayerPtr lines = OpenLayer(mPreConfigFolder, name + QStringLiteral("ln"))) {
+        result = true;
+        RecordsetPtr rs = lines->records();
+        for (; rs && !rs->eof(); rs->moveNext()) {
+            auto trail = std::make_shared<clsTrail>();
+            trail->setAreaColor(rs->field(QStringLiteral("Color"))->value().toInt());
+            trail->setAreaLine(std::dynamic_pointer_cast<Line>(
+                convert(rs->field(QStringLiteral("Shape"))->shape())));
+            trail->setTrailName(rs->field(QStringLiteral("Name"))->value().toString());
+            state.colDrawnLines->add(std::move(trail));
+        }
+    }
+    if (MapLayerPtr polygons = OpenLayer(mPreConfigFolder, name + QStringLiteral("ply"))) {
+        result = true;
+        RecordsetPtr rs = polygons->records();
+        for (; rs && !rs->eof(); rs->moveNext()) {
+            auto area = std::make_shared<clsArea>();
+            area->setAreaColor(rs->field(QStringLiteral("Color"))->value().toInt());
+            area->setAreaPolygon(std::dynamic_pointer_cast<Polygon>(
+                convert(rs->field(QStringLiteral("Shape"))->shape())));
+            area->setAreaname(rs->field(QStringLiteral("Name"))->value().toString());
+            state.colDrawnPolygons->add(std::move(area));
+        }
+    }
+    mMap->refresh();
+    return result;
+}
+
+void UserControl1::ReleaseTools() {
+    mDispatcher->releaseTools();
+    syncToolbar();
+}
+
+QAction* UserControl1::toolButton(const QString& key) const {
+    const int position = ToolbarModel::positionOf(key);
+    return position ? mButtons[static_cast<std::size_t>(position - 1)] : nullptr;
+}
+
+Tracker& UserControl1::tracker() const {
+    return *mTracker;
+}
+
+ControlServices UserControl1::services() const {
+    return ControlServices{mMessages, mFiles, mCad, mTracker};
+}
+
+void UserControl1::syncToolbar() {
+    const QString pressed = mToolbar.pressedKey();
+    for (int position = 1; position <= ToolbarModel::buttonCount(); ++position) {
+        QAction* action = mButtons[static_cast<std::size_t>(position - 1)];
+        if (!action)
+            continue;
+        action->setEnabled(mToolbar.enabled(position));
+        action->setChecked(action->objectName() == pressed);
+    }
+}
+
+void UserControl1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    const FrameLayout layout = frameLayoutFor(w * kTwipsPerPixel, h * kTwipsPerPixel);
+    const int top = px(360);
+    const int toolbarHeight = px(390);
+    mToolbarWidget->setGeometry(0, 0, w, toolbarHeight);
+    const int statusHeight = mStatusBar->sizeHint().height();
+    mStatusBar->setGeometry(0, h - statusHeight, w, statusHeight);
+    const int legendWidth = px(layout.legendWidthTwips);
+    const int legendHeight = std::max(mLegendHeight, 0) > 0 ? mLegendHeight : h - top;
+    mLegend->setGeometry(0, top, legendWidth, std::min(legendHeight, h - top - statusHeight));
+    mLegend->setVisible(legendWidth > 0);
+    const int mapLeft = legendWidth > 0 ? px(1950) : 0;
+    mMap->setGeometry(mapLeft, top, px(layout.mapWidthTwips), px(layout.mapHeightTwips));
+    // The day box and "New Overlay" sit on the map's lower edge, left of the status bar.
+    const int rowTop = top + px(layout.mapHeightTwips) - px(375);
+    mText1->setGeometry(mapLeft + px(90), rowTop, px(1935), px(315));
+    mCommand1->setGeometry(mapLeft + px(2100), rowTop, px(1455), px(315));
+    mText1->raise();
+    mCommand1->raise();
+}
+
+void UserControl1::legendMouseDown(int index, int button, QPoint globalPosition) {
+    if (button != 2 || index < 0)
+        return;
+    mMenuLayer = index;
+    mEditLayerMenu->popup(globalPosition);
+}
+
+void UserControl1::removeMenuLayer() {
+    if (mMenuLayer < 0)
+        return;
+    mMap->removeLayer(mMenuLayer);
+    mMap->refresh();
+    mLegend->refresh(true);
+    mMenuLayer = -1;
+}
+
+// ---- Actions of the dispatch table
+
+void UserControl1::addFile() {
+    const int before = mMap->layerCount();
+    mLoader->addFile();
+    if (before == 0 && mMap->layerCount() > 0)
+        mMap->setExtent(mMap->fullExtent());
+}
+
+void UserControl1::zoomFull() {
+    mMap->setExtent(mMap->fullExtent());
+}
+
+void UserControl1::currentProjection() {
+    ModuleState& state = moduleState();
+    const CoordSysPtr before = mMap->coordinateSystem();
+    const bool loadWasPending = state.MissionLoadPending;
+    QStringList problems;
+    {
+        frmPRojector form(*mMessages, *mFiles, this);
+        form.SetMainMap(mSurface.get());
+        form.setMissionStore(&state, mGisDataFolder);
+        form.ReportMapCS(mMap->coordinateSystem());
+        form.exec();
+        problems = form.loadProblems();
+    }
+    mToolbar.setAllEnabled(true);
+    mText1->setEnabled(true);
+    mCommand1->setEnabled(true);
+    if (!problems.isEmpty())
+        mMessages->showMessage(
+            QStringLiteral("These mission layers could not be created in %1: %2. Objects drawn "
+                           "on them cannot be stored.")
+                .arg(QDir::toNativeSeparators(mGisDataFolder), problems.join(QStringLiteral(", "))),
+            MessageIcon::Warning);
+
+    // Default areas follow the map into its new system. When the dialog has just loaded
+    // the mission, they were read straight into the new system and are not converted again
+    // (a second conversion would treat projected metres as degrees).
+    const CoordSysPtr after = mMap->coordinateSystem();
+    const bool loadedNow = loadWasPending && !state.MissionLoadPending;
+    if (before && after && !after->isSame(*before) && !loadedNow) {
+        try {
+            for (const AreaPtr& area : *state.colDefaultAreas) {
+                if (!area->AreaPolygon())
+                    continue;
+                PolygonPtr converted = after->convertPolygon(*area->AreaPolygon(), *before);
+                if (!converted)
+                    throw std::runtime_error("conversion failed");
+                area->setAreaPolygon(converted);
+            }
+        } catch (const std::exception&) {
+            mMessages->showMessage(QStringLiteral("An error has occured updating a project file."),
+                                   MessageIcon::Information);
+        }
+    }
+    mMap->refresh();
+}
+
+void UserControl1::refreshMap() {
+    mMap->refresh();
+}
+
+void UserControl1::setMousePointer(int code) {
+    mMap->setMousePointer(code);
+}
+
+void UserControl1::clearSelection() {
+    if (TempSelectPtr selection = moduleState().CurrentSelection)
+        clearSelectedFlags(*selection);
+}
+
+} // namespace fenmap

@@ -1,0 +1,113 @@
+// fenmap-demo-install: prepares a demonstration installation folder for the host.
+//
+//   fenmap-demo-install DEST [--layers DIR]
+//
+// Writes DEST/GIS/Data/ with the shapefiles found in DIR (Natural Earth countries and states,
+// copied) and the mission layers of the sample mission 1 (areas, routes, a point of interest
+// and a label around the sample incident's trailhead, 121.76 W 45.33 N, on day 0), and
+// DEST/GIS/Data/Pre-Config/. Existing layers are kept. The incident database itself is made
+// by fenmap-demo-db.
+#include "installfolder.h"
+#include "missionlayers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace fenmap;
+
+namespace {
+
+PolygonPtr box(double lon, double lat, double w, double h) {
+    return std::make_shared<Polygon>(std::vector<Points>{
+        Points{{lon, lat}, {lon, lat + h}, {lon + w, lat + h}, {lon + w, lat}}});
+}
+
+Line path(std::initializer_list<Point> points) {
+    return Line({Points(points)});
+}
+
+bool addRecord(const QString& folder, const QString& name, int kind, const Shape& shape,
+               const MissionRecord& record, const CoordSysPtr& storage) {
+    MapLayerPtr layer = OpenLayer(folder, name);
+    if (!layer)
+        layer = CreateMissionLayer(folder, name, kind, storage);
+    return layer && appendMissionRecord(*layer, shape, record);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        err << "usage: fenmap-demo-install DEST [--layers DIR]\n";
+        return 2;
+    }
+    const QString dest = args[1];
+    const QString layersDir = args.indexOf(QStringLiteral("--layers")) > 0
+                                  ? args.value(args.indexOf(QStringLiteral("--layers")) + 1)
+                                  : QString();
+    const QString gis = gisDataFolderOf(dest);
+    if (!QDir().mkpath(preConfigFolderOf(dest))) {
+        err << "fenmap-demo-install: cannot create " << gis << "\n";
+        return 1;
+    }
+    if (!layersDir.isEmpty()) {
+        const QDir source(layersDir);
+        for (const QFileInfo& f : source.entryInfoList(QDir::Files)) {
+            const QString target = QDir(gis).filePath(f.fileName());
+            if (!QFile::exists(target))
+                QFile::copy(f.absoluteFilePath(), target);
+        }
+    }
+    if (LayerExists(gis, QStringLiteral("Mission1ply")))
+        return 0; // already prepared
+
+    const CoordSysPtr storage = CoordSys::geographic(4008);
+    const double lon = -121.76, lat = 45.33;
+    bool ok = true;
+    // Mission areas as the sample database names them, and a free polygon.
+    ok &=
+        addRecord(gis, "Mission1ply", kMissionPolygons, *box(lon - 0.02, lat + 0.005, 0.03, 0.015),
+                  {"North ridge", 0x0000C0, {}, "Area", 0, 1, 2, true}, storage);
+    ok &=
+        addRecord(gis, "Mission1ply", kMissionPolygons, *box(lon + 0.012, lat - 0.02, 0.025, 0.02),
+                  {"Zigzag creek drainage", 0xC00000, {}, "Area", 0, {}, {}, false}, storage);
+    ok &= addRecord(gis, "Mission1ply", kMissionPolygons,
+                    *box(lon - 0.004, lat - 0.004, 0.006, 0.005),
+                    {"", 0x008000, {}, "GPoly", 0, {}, {}, {}}, storage);
+    // Mission routes and a drawn line.
+    ok &= addRecord(gis, "Mission1ln", kMissionLines,
+                    path({{lon, lat}, {lon - 0.006, lat + 0.008}, {lon - 0.012, lat + 0.016}}),
+                    {"Ridge trail", 0x0000FF, {}, "Trail", 0, {}, {}, {}}, storage);
+    ok &= addRecord(gis, "Mission1ln", kMissionLines,
+                    path({{lon, lat}, {lon + 0.01, lat - 0.006}, {lon + 0.025, lat - 0.01}}),
+                    {"Creek path", 0xFF0000, {}, "Trail", 0, {}, {}, {}}, storage);
+    ok &= addRecord(gis, "Mission1ln", kMissionLines,
+                    path({{lon - 0.01, lat - 0.01}, {lon + 0.01, lat - 0.012}}),
+                    {"", 0x404040, {}, "GLine", 0, {}, {}, {}}, storage);
+    // A point of interest and a label.
+    ok &= addRecord(gis, "Mission1pnt", kMissionPoints, Point(lon, lat),
+                    {"PI", 0x00A0FF, {}, "Trailhead", 0, {}, {}, {}}, storage);
+    ok &= addRecord(gis, "Mission1pnt", kMissionPoints, Point(lon + 0.002, lat + 0.002),
+                    {"Command post", 0x000000, {}, "Command post", 0, {}, {}, {}}, storage);
+    // Default areas and routes, as the sample database names them.
+    ok &=
+        addRecord(gis, "DefaultAreas", kMissionPolygons, *box(lon + 0.03, lat + 0.01, 0.01, 0.008),
+                  {"Campground loop", 0x808000, 0, "", 0, {}, {}, {}}, storage);
+    ok &=
+        addRecord(gis, "DefaultAreas", kMissionPolygons, *box(lon - 0.05, lat - 0.02, 0.02, 0.015),
+                  {"Lake shore", 0x808000, 1, "", 0, {}, {}, {}}, storage);
+    ok &= addRecord(gis, "DefaultTrails", kMissionLines,
+                    path({{lon + 0.05, lat + 0.05}, {lon + 0.04, lat}, {lon + 0.045, lat - 0.05}}),
+                    {"Forest road 2618", 0x008080, 0, "", 0, {}, {}, {}}, storage);
+    if (!ok) {
+        err << "fenmap-demo-install: the mission layers could not be written in " << gis << "\n";
+        return 1;
+    }
+    return 0;
+}

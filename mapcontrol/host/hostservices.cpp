@@ -1,0 +1,84 @@
+#include "hostservices.h"
+
+#include <cmath>
+
+namespace fenmap {
+
+void HostServices::showMessage(const QString& text, MessageIcon icon, const QString& title) {
+    mMessages << text;
+    if (!mScripted)
+        mQtMessages.showMessage(text, icon, title);
+}
+
+std::optional<QString> HostServices::openFile(const QString& title, const QString& filter,
+                                              const QString& folder) {
+    if (!mFiles.empty()) {
+        QString answer = mFiles.front();
+        mFiles.pop_front();
+        return answer;
+    }
+    if (mScripted)
+        return std::nullopt;
+    return mQtFiles.openFile(title, filter, folder);
+}
+
+bool HostTracker::take(std::vector<Point>& out) {
+    if (mQueue.empty())
+        return false;
+    out = std::move(mQueue.front());
+    mQueue.pop_front();
+    return true;
+}
+
+LinePtr HostTracker::trackLine() {
+    std::vector<Point> p;
+    if (take(p))
+        return p.size() >= 2 ? std::make_shared<Line>(std::vector<Points>{Points(p)})
+                             : std::make_shared<Line>();
+    if (mScripted || !mInteractive)
+        return std::make_shared<Line>();
+    return mInteractive->trackLine();
+}
+
+PolygonPtr HostTracker::trackPolygon() {
+    std::vector<Point> p;
+    if (take(p))
+        return p.size() >= 3 ? std::make_shared<Polygon>(std::vector<Points>{Points(p)})
+                             : std::make_shared<Polygon>();
+    if (mScripted || !mInteractive)
+        return std::make_shared<Polygon>();
+    return mInteractive->trackPolygon();
+}
+
+RectanglePtr HostTracker::trackRectangle() {
+    std::vector<Point> p;
+    if (take(p)) {
+        if (p.empty())
+            return std::make_shared<Rectangle>();
+        return std::make_shared<Rectangle>(Points(p).extent());
+    }
+    if (mScripted || !mInteractive)
+        return std::make_shared<Rectangle>();
+    return mInteractive->trackRectangle();
+}
+
+EllipsePtr HostTracker::trackCircle() {
+    std::vector<Point> p;
+    if (take(p)) {
+        if (p.size() < 2)
+            return std::make_shared<Ellipse>();
+        const double r = std::hypot(p[1].x() - p[0].x(), p[1].y() - p[0].y());
+        return std::make_shared<Ellipse>(
+            Rectangle(p[0].x() - r, p[0].y() + r, p[0].x() + r, p[0].y() - r));
+    }
+    if (mScripted || !mInteractive)
+        return std::make_shared<Ellipse>();
+    return mInteractive->trackCircle();
+}
+
+void HostTracker::pan() {
+    if (!mScripted && mInteractive)
+        mInteractive->pan();
+}
+
+} // namespace fenmap

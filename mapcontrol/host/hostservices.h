@@ -1,0 +1,64 @@
+// The prompts of the host: answers queued by a script are used first; without one, an
+// interactive host shows the Qt dialog and a scripted run cancels the prompt. Every message
+// is recorded; a scripted run shows none (each is answered with its default button).
+#pragma once
+
+#include "prompts.h"
+#include "qtprompts.h"
+
+#include "mapwindow/tracker.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+namespace fenmap {
+
+class HostServices : public MessageSink, public FileChooser {
+public:
+    HostServices(QWidget* parent, bool scripted)
+        : mQtMessages(parent), mQtFiles(parent), mScripted(scripted) {}
+
+    void showMessage(const QString& text, MessageIcon icon, const QString& title) override;
+    std::optional<QString> openFile(const QString& title, const QString& filter,
+                                    const QString& folder) override;
+
+    void queueFile(const QString& path) { mFiles.push_back(path); }
+    const QStringList& messages() const { return mMessages; }
+    bool scripted() const { return mScripted; }
+
+private:
+    QtMessageSink mQtMessages;
+    QtFileChooser mQtFiles;
+    bool mScripted;
+    QStringList mMessages;
+    std::deque<QString> mFiles;
+};
+
+// Tracking that returns shapes made from points a script gave (map coordinates): a line or
+// polygon through them, their bounding rectangle, or a circle centred on the first through the
+// second. Without points, the map window's interactive tracking runs (or, scripted, an empty
+// shape comes back).
+class HostTracker : public Tracker {
+public:
+    HostTracker(Tracker* interactive, bool scripted)
+        : mInteractive(interactive), mScripted(scripted) {}
+    void setInteractive(Tracker* t) { mInteractive = t; }
+    void queue(std::vector<Point> points) { mQueue.push_back(std::move(points)); }
+
+    LinePtr trackLine() override;
+    PolygonPtr trackPolygon() override;
+    RectanglePtr trackRectangle() override;
+    EllipsePtr trackCircle() override;
+    void pan() override;
+
+private:
+    bool take(std::vector<Point>& out);
+    Tracker* mInteractive;
+    bool mScripted;
+    std::deque<std::vector<Point>> mQueue;
+};
+
+} // namespace fenmap

@@ -1,0 +1,178 @@
+#include "hostwindow.h"
+
+#include "incidentdb.h"
+#include "scripthost.h"
+#include "toolbarmodel.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace fenmap {
+
+HostWindow::HostWindow(QSettings& settings, bool scripted)
+    : mSettings(settings), mScripted(scripted) {
+    setObjectName(QStringLiteral("fenmapHost"));
+    setWindowTitle(QStringLiteral("fenmap host"));
+    mServices = std::make_unique<HostServices>(this, scripted);
+    mTracker = std::make_unique<HostTracker>(nullptr, scripted);
+    mScripts = std::make_unique<ScriptHost>(*this);
+    buildMenus();
+    buildConsole();
+    resize(1100, 720);
+}
+
+HostWindow::~HostWindow() {
+    delete mControl;
+    mControl = nullptr;
+}
+
+bool HostWindow::createControl() {
+    for (;;) {
+        try {
+            ControlServices services;
+            services.messages = mServices.get();
+            services.files = mServices.get();
+            services.tracker = mTracker.get();
+            auto* control = new UserControl1(this, services, &mSettings);
+            delete mControl;
+            mControl = control;
+            mTracker->setInteractive(mControl->Map1());
+            setCentralWidget(mControl);
+            mScripts->bindControl();
+            return true;
+        } catch (const IncidentDbError& e) {
+            mServices->showMessage(
+                QStringLiteral("The incident database could not be opened:\n%1\n\nChoose another "
+                               "incident database (an SQLite file).")
+                    .arg(e.message()),
+                MessageIcon::Error, QStringLiteral("Incident database"));
+            const std::optional<QString> file = mServices->openFile(
+                QStringLiteral("Choose the incident database"),
+                QStringLiteral("SQLite databases (*.sqlite *.db)|*.sqlite;*.db|All Files (*.*)|*"),
+                QString());
+            if (!file)
+                return false;
+            mSettings.setValue(QStringLiteral("IncidentDatabase"),
+                               QStringLiteral("sqlite:") + *file);
+        }
+    }
+}
+
+void HostWindow::buildMenus() {
+    QMenu* tasks = menuBar()->addMenu(QStringLiteral("&Tasks"));
+    tasks->setObjectName(QStringLiteral("mnuTasks"));
+    for (int position = 1; position <= ToolbarModel::buttonCount(); ++position) {
+        const QString key = ToolbarModel::keyAt(position);
+        if (key.isEmpty()) {
+            tasks->addSeparator();
+            continue;
+        }
+        const ToolButtonDef& def = kToolButtons[static_cast<std::size_t>(position - 1)];
+        QAction* a = tasks->addAction(QString::fromLatin1(def.toolTip).trimmed() +
+                                      QStringLiteral("  [") + key + QLatin1Char(']'));
+        a->setObjectName(QStringLiteral("task_") + key);
+        connect(a, &QAction::triggered, this, [this, key] {
+            if (mControl)
+                mControl->doTask(key);
+        });
+    }
+
+    QMenu* mission = menuBar()->addMenu(QStringLiteral("&Mission"));
+    connect(mission->addAction(QStringLiteral("Mission and day...")), &QAction::triggered, this,
+            &HostWindow::chooseMissionAndDay);
+    connect(mission->addAction(QStringLiteral("Incident database...")), &QAction::triggered, this,
+            &HostWindow::chooseDatabase);
+    mission->addSeparator();
+    connect(mission->addAction(QStringLiteral("Quit")), &QAction::triggered, this, &QWidget::close);
+}
+
+void HostWindow::buildConsole() {
+    auto* dock = new QDockWidget(QStringLiteral("Script console"), this);
+    dock->setObjectName(QStringLiteral("scriptConsole"));
+    auto* panel = new QWidget(dock);
+    auto* layout = new QVBoxLayout(panel);
+    mConsoleInput = new QPlainTextEdit(panel);
+    mConsoleInput->setPlaceholderText(
+        QStringLiteral("JavaScript: control.doTask(\"ZoomFull\"); host.layerCount()"));
+    mConsoleOutput = new QPlainTextEdit(panel);
+    mConsoleOutput->setReadOnly(true);
+    auto* run = new QPushButton(QStringLiteral("Run"), panel);
+    connect(run, &QPushButton::clicked, this, &HostWindow::runConsole);
+    layout->addWidget(mConsoleInput, 1);
+    layout->addWidget(run);
+    layout->addWidget(mConsoleOutput, 1);
+    dock->setWidget(panel);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->setVisible(!mScripted);
+}
+
+void HostWindow::runConsole() {
+    mScripts->output.clear();
+    const QString error =
+        mScripts->evaluate(mConsoleInput->toPlainText(), QStringLiteral("console"));
+    for (const QString& line : mScripts->output)
+        mConsoleOutput->appendPlainText(line);
+    if (!error.isEmpty())
+        mConsoleOutput->appendPlainText(error);
+}
+
+void HostWindow::chooseMissionAndDay() {
+    if (!mControl)
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmMissionDay"));
+    dialog.setWindowTitle(QStringLiteral("Mission and day"));
+    auto* form = new QFormLayout(&dialog);
+    auto* missionBox = new QSpinBox(&dialog);
+    missionBox->setObjectName(QStringLiteral("MissionID"));
+    missionBox->setRange(0, std::numeric_limits<qint16>::max());
+    missionBox->setValue(mControl->MissionID());
+    auto* dayBox = new QSpinBox(&dialog);
+    dayBox->setObjectName(QStringLiteral("DayID"));
+    dayBox->setRange(0, std::numeric_limits<qint16>::max());
+    dayBox->setValue(mControl->DayID());
+    form->addRow(QStringLiteral("Mission"), missionBox);
+    form->addRow(QStringLiteral("Day"), dayBox);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    mControl->setMissionID(static_cast<qint16>(missionBox->value()));
+    mControl->setDayID(static_cast<qint16>(dayBox->value()));
+}
+
+void HostWindow::chooseDatabase() {
+    bool ok = false;
+    const QString current = mSettings.value(QStringLiteral("IncidentDatabase")).toString();
+    const QString text = QInputDialog::getText(
+        this, QStringLiteral("Incident database"),
+        QStringLiteral("Location (sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME); empty for "
+                       "the installation's own database:"),
+        QLineEdit::Normal, current, &ok);
+    if (!ok)
+        return;
+    const QString previous = current;
+    if (text.trimmed().isEmpty())
+        mSettings.remove(QStringLiteral("IncidentDatabase"));
+    else
+        mSettings.setValue(QStringLiteral("IncidentDatabase"), text.trimmed());
+    if (!createControl()) {
+        mSettings.setValue(QStringLiteral("IncidentDatabase"), previous);
+        createControl();
+    }
+}
+
+} // namespace fenmap

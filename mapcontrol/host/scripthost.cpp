@@ -1,0 +1,299 @@
+#include "scripthost.h"
+
+#include "hostwindow.h"
+#include "modulestate.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextStream>
+#include <QTimer>
+
+namespace fenmap {
+
+// ---- DialogProxy
+
+QWidget* DialogProxy::find(const QString& name) const {
+    if (!mDialog)
+        return nullptr;
+    if (auto* w = mDialog->findChild<QWidget*>(name))
+        return w;
+    // Widgets without a name are found by their caption.
+    for (QAbstractButton* b : mDialog->findChildren<QAbstractButton*>())
+        if (b->text().remove(QLatin1Char('&')) == name)
+            return b;
+    for (QLabel* l : mDialog->findChildren<QLabel*>())
+        if (l->text() == name)
+            return l;
+    return nullptr;
+}
+
+QString DialogProxy::title() const {
+    return mDialog ? mDialog->windowTitle() : QString();
+}
+
+QString DialogProxy::text(const QString& name) const {
+    QWidget* w = find(name);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return p->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* s = qobject_cast<QSpinBox*>(w))
+        return QString::number(s->value());
+    return {};
+}
+
+bool DialogProxy::set(const QString& name, const QJSValue& value) {
+    QWidget* w = find(name);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(value.toString());
+        return true;
+    }
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        p->setPlainText(value.toString());
+        return true;
+    }
+    if (auto* r = qobject_cast<QRadioButton*>(w)) {
+        if (value.toBool() && !r->isChecked())
+            r->click();
+        else
+            r->setChecked(value.toBool());
+        return true;
+    }
+    if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        c->setChecked(value.toBool());
+        return true;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (value.isNumber()) {
+            c->setCurrentIndex(value.toInt());
+        } else {
+            const int index = c->findText(value.toString());
+            if (index >= 0)
+                c->setCurrentIndex(index);
+            else if (c->isEditable())
+                c->setEditText(value.toString());
+            else
+                return false;
+        }
+        return true;
+    }
+    if (auto* l = qobject_cast<QListWidget*>(w)) {
+        l->setCurrentRow(value.toInt());
+        return true;
+    }
+    if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        s->setValue(value.toInt());
+        return true;
+    }
+    return false;
+}
+
+bool DialogProxy::click(const QString& name) {
+    if (auto* b = qobject_cast<QAbstractButton*>(find(name))) {
+        b->click();
+        return true;
+    }
+    return false;
+}
+
+// ---- ScriptHost
+
+ScriptHost::ScriptHost(HostWindow& window) : mWindow(window) {
+    mEngine.installExtensions(QJSEngine::ConsoleExtension);
+    mEngine.globalObject().setProperty(QStringLiteral("host"), mEngine.newQObject(this));
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    qApp->installEventFilter(this);
+}
+
+void ScriptHost::bindControl() {
+    if (UserControl1* c = mWindow.control()) {
+        QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
+        mEngine.globalObject().setProperty(QStringLiteral("control"), mEngine.newQObject(c));
+    }
+}
+
+QString ScriptHost::evaluate(const QString& program, const QString& fileName) {
+    const QJSValue result = mEngine.evaluate(program, fileName);
+    if (result.isError())
+        return QStringLiteral("%1:%2: %3")
+            .arg(fileName.isEmpty() ? QStringLiteral("script") : fileName)
+            .arg(result.property(QStringLiteral("lineNumber")).toInt())
+            .arg(result.toString());
+    if (!result.isUndefined())
+        output << result.toString();
+    return {};
+}
+
+void ScriptHost::answerFile(const QString& path) {
+    mWindow.services().queueFile(path);
+}
+void ScriptHost::answerColor(int bgr) {
+    colorAnswers.push_back(bgr);
+}
+void ScriptHost::answerChoice(int index) {
+    choiceAnswers.push_back(index);
+}
+void ScriptHost::answerText(const QString& text) {
+    textAnswers.push_back(text);
+}
+void ScriptHost::answerButton(const QString& name) {
+    mButtonAnswers.push_back(name);
+}
+QStringList ScriptHost::messages() const {
+    return mWindow.services().messages();
+}
+
+QJSValue ScriptHost::collection(const QString& name) {
+    ModuleState& s = moduleState();
+    QJSValue array = mEngine.newArray();
+    quint32 i = 0;
+    auto addAll = [&](const auto& collection) {
+        if (!collection)
+            return;
+        for (const auto& item : *collection) {
+            mKeepAlive.push_back(item);
+            QJSEngine::setObjectOwnership(item.get(), QJSEngine::CppOwnership);
+            array.setProperty(i++, mEngine.newQObject(item.get()));
+        }
+    };
+    if (name == QLatin1String("colDefaultAreas"))
+        addAll(s.colDefaultAreas);
+    else if (name == QLatin1String("colDefaultRoutes"))
+        addAll(s.colDefaultRoutes);
+    else if (name == QLatin1String("colMissionAreas"))
+        addAll(s.colMissionAreas);
+    else if (name == QLatin1String("colDrawnPolygons"))
+        addAll(s.colDrawnPolygons);
+    else if (name == QLatin1String("colMissionRoutes"))
+        addAll(s.colMissionRoutes);
+    else if (name == QLatin1String("colDrawnLines"))
+        addAll(s.colDrawnLines);
+    else if (name == QLatin1String("colPointsOfInterest"))
+        addAll(s.colPointsOfInterest);
+    else if (name == QLatin1String("colTextLabels"))
+        addAll(s.colTextLabels);
+    else if (name == QLatin1String("colBearings"))
+        addAll(s.colBearings);
+    else if (name == QLatin1String("colDistanceRings"))
+        addAll(s.colDistanceRings);
+    else if (name == QLatin1String("colProbabilityRings"))
+        addAll(s.colProbabilityRings);
+    else if (name == QLatin1String("colSectors"))
+        addAll(s.colSectors);
+    else if (name == QLatin1String("colCallAssignments"))
+        addAll(s.colCallAssignments);
+    else
+        mEngine.throwError(QStringLiteral("There is no collection called \"%1\".").arg(name));
+    return array;
+}
+
+void ScriptHost::track(const QJSValue& points) {
+    std::vector<Point> list;
+    const int n = points.property(QStringLiteral("length")).toInt();
+    for (int i = 0; i < n; ++i) {
+        const QJSValue p = points.property(static_cast<quint32>(i));
+        list.emplace_back(p.property(0).toNumber(), p.property(1).toNumber());
+    }
+    mWindow.tracker().queue(std::move(list));
+}
+
+bool ScriptHost::click(double x, double y, int button) {
+    UserControl1* c = mWindow.control();
+    if (!c)
+        return false;
+    MapWindow* map = c->Map1();
+    const QPointF at = map->fromMapPoint(Point(x, y));
+    if (!map->rect().contains(at.toPoint()))
+        return false;
+    const Qt::MouseButton b = button == 2   ? Qt::RightButton
+                              : button == 4 ? Qt::MiddleButton
+                                            : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, at, map->mapToGlobal(at), b, b, Qt::NoModifier);
+    QCoreApplication::sendEvent(map, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, map->mapToGlobal(at), b, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(map, &release);
+    return true;
+}
+
+void ScriptHost::onNextDialog(const QJSValue& handler) {
+    mDialogHandlers.push_back(handler);
+}
+
+int ScriptHost::layerCount() const {
+    return mWindow.control() ? mWindow.control()->Map1()->layerCount() : 0;
+}
+
+bool ScriptHost::setExtent(double left, double top, double right, double bottom) {
+    UserControl1* c = mWindow.control();
+    return c && c->Map1()->setExtent(Rectangle(left, top, right, bottom));
+}
+
+bool ScriptHost::screenshot(const QString& path) {
+    QCoreApplication::processEvents();
+    return mWindow.grab().save(path);
+}
+
+void ScriptHost::quit(int code) {
+    mQuit = true;
+    mExitCode = code;
+    QCoreApplication::exit(code);
+}
+
+void ScriptHost::print(const QString& text) {
+    output << text;
+    QTextStream(stdout) << text << Qt::endl;
+}
+
+bool ScriptHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isModal() && dialog != mWindow.window()) {
+            QPointer<QDialog> guard(dialog);
+            QTimer::singleShot(0, this, [this, guard] {
+                if (guard && guard->isVisible())
+                    handleDialog(guard);
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ScriptHost::handleDialog(QDialog* dialog) {
+    QPointer<QDialog> guard(dialog);
+    if (!mDialogHandlers.empty()) {
+        QJSValue handler = mDialogHandlers.front();
+        mDialogHandlers.pop_front();
+        auto* proxy = new DialogProxy(dialog);
+        const QJSValue result = handler.call({mEngine.newQObject(proxy)});
+        if (result.isError())
+            output << QStringLiteral("dialog handler: ") + result.toString();
+    } else if (!mButtonAnswers.empty()) {
+        const QString name = mButtonAnswers.front();
+        mButtonAnswers.pop_front();
+        DialogProxy(dialog).click(name);
+    }
+    // A scripted run never waits for a person: a dialog left open is cancelled.
+    if (guard && guard->isVisible() && mWindow.services().scripted())
+        guard->reject();
+}
+
+} // namespace fenmap

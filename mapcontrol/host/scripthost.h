@@ -1,0 +1,92 @@
+// The `host` object of the host's scripts (QJSEngine). A script sees the control as
+// `control` and this object as `host`; see the README of the host for the calls.
+#pragma once
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QDialog;
+
+namespace fenmap {
+
+class HostWindow;
+
+// Acts on one open dialog by the names of its widgets (objectName, else the caption).
+class DialogProxy : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogProxy(QDialog* dialog) : mDialog(dialog) {}
+    Q_INVOKABLE QString title() const;
+    // Text of a label, text box, combo box or button; empty when absent.
+    Q_INVOKABLE QString text(const QString& name) const;
+    // A text box's text, a check box or option button's state (an option button is clicked
+    // when set to true), a combo box's entry (a number: its position; a text: that entry,
+    // or the typed text), a list's position. False when no such widget.
+    Q_INVOKABLE bool set(const QString& name, const QJSValue& value);
+    // Clicks a button, check box or option button; false when no such widget.
+    Q_INVOKABLE bool click(const QString& name);
+
+private:
+    QWidget* find(const QString& name) const;
+    QPointer<QDialog> mDialog;
+};
+
+class ScriptHost : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptHost(HostWindow& window);
+
+    QJSEngine& engine() { return mEngine; }
+    // Makes the current control visible to scripts as `control`.
+    void bindControl();
+    // Runs a script; the text of an uncaught error (with its line) or empty.
+    QString evaluate(const QString& program, const QString& fileName = {});
+
+    Q_INVOKABLE void answerFile(const QString& path);
+    Q_INVOKABLE void answerColor(int bgr);
+    Q_INVOKABLE void answerChoice(int index);
+    Q_INVOKABLE void answerText(const QString& text);
+    Q_INVOKABLE void answerButton(const QString& name);
+    Q_INVOKABLE QStringList messages() const;
+    Q_INVOKABLE QJSValue collection(const QString& name);
+    Q_INVOKABLE void track(const QJSValue& points);
+    Q_INVOKABLE bool click(double x, double y, int button = 1);
+    Q_INVOKABLE void onNextDialog(const QJSValue& handler);
+    Q_INVOKABLE int layerCount() const;
+    // Shows the rectangle (map coordinates) on the map; false when the map refuses it.
+    Q_INVOKABLE bool setExtent(double left, double top, double right, double bottom);
+    Q_INVOKABLE bool screenshot(const QString& path);
+    Q_INVOKABLE void quit(int code = 0);
+    Q_INVOKABLE void print(const QString& text);
+
+    // Queued answers that later prompts (colour, list, text) take.
+    std::deque<int> colorAnswers;
+    std::deque<int> choiceAnswers;
+    std::deque<QString> textAnswers;
+
+    bool quitRequested() const { return mQuit; }
+    int exitCode() const { return mExitCode; }
+    QStringList output;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void handleDialog(QDialog* dialog);
+    HostWindow& mWindow;
+    QJSEngine mEngine;
+    std::deque<QJSValue> mDialogHandlers;
+    std::deque<QString> mButtonAnswers;
+    std::vector<std::shared_ptr<QObject>> mKeepAlive;
+    bool mQuit = false;
+    int mExitCode = 0;
+};
+
+} // namespace fenmap
