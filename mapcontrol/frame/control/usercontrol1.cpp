@@ -34,7 +34,7 @@ namespace {
 constexpr int kDesignWidthTwips = 11955;
 constexpr int kDesignHeightTwips = 8145;
 constexpr int px(int twips) {
-    return twips / kTwipsPerPixel;
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; // to the nearest pixel
 }
 } // namespace
 

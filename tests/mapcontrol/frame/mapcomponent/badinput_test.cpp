@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <cstdio>
 
 namespace fenmap {
 namespace {
@@ -115,6 +117,66 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         DamageCase{"missing_dbf", [](const QString& d) { QFile::remove(d + "/pts.dbf"); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Random bytes written over the records of a polygon shapefile (its headers intact, so it is
+// offered): whatever coordinates and counts come out, reading, measuring, buffering and
+// searching finish without fault. Seeded, so a failure repeats.
+TEST(DamagedShapefile, ScrambledRecordsStayHarmless) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        DataConnection conn(dir.path());
+        ASSERT_TRUE(conn.connect());
+        TableDesc t;
+        t.add({"Name", FieldType::String, 8, 0});
+        GeoDatasetPtr ds = conn.addGeoDataset("good", ShapeType::Polygon, t);
+        ASSERT_NE(ds, nullptr);
+        RecordsetPtr recs = MapLayer(ds).records();
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(recs->addNew());
+            const Polygon ring({Points{{0.0 + i, 0}, {0.0 + i, 5}, {3.0 + i, 5}, {3.0 + i, 0}},
+                                Points{{1.0 + i, 1}, {1.0 + i, 2}, {2.0 + i, 2}, {2.0 + i, 1}}});
+            ASSERT_TRUE(recs->field("Shape")->setShape(ring));
+            ASSERT_TRUE(recs->field("Name")->setValue(QString("r%1").arg(i)));
+            ASSERT_TRUE(recs->update());
+        }
+        ASSERT_TRUE(recs->stopEditing());
+    }
+    QFile good(dir.filePath("good.shp"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray original = good.readAll();
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 60; ++round) {
+        QByteArray bytes = original;
+        for (int k = 0; k < 12; ++k) {
+            const auto at = std::uniform_int_distribution<qsizetype>(100, bytes.size() - 1)(random);
+            bytes[at] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+        }
+        overwrite(dir.filePath("good.shp"), bytes);
+        DataConnection conn(dir.path());
+        ASSERT_TRUE(conn.connect());
+        MapLayer layer(conn.findGeoDataset("good"));
+        layer.extent();
+        if (RecordsetPtr recs = layer.records()) {
+            for (int guard = 0; !recs->eof() && guard < 50; ++guard, recs->moveNext()) {
+                if (ShapePtr s = recs->field("Shape")->shape()) {
+                    s->extent();
+                    if (s->buffer(0.5)->isEmpty()) {
+                        const Rectangle e = s->extent();
+                        std::fprintf(stderr, "round %d empty buffer: %g %g %g %g type %d\n", round, e.left(), e.bottom(), e.right(), e.top(), int(s->shapeType()));
+                        if (s->shapeType() == ShapeType::Polygon) for (const Points& r : static_cast<Polygon&>(*s).parts()) { std::fprintf(stderr, " ring %d:", r.count()); for (const Point& p : r) std::fprintf(stderr, " (%g %g)", p.x(), p.y()); std::fprintf(stderr, "\n"); }
+                    }
+                    s->distanceTo(Point(1, 1));
+                    if (s->shapeType() == ShapeType::Polygon) {
+                        static_cast<Polygon&>(*s).area();
+                        static_cast<Polygon&>(*s).intersectLine(Line({Points{{-1, 2}, {9, 2}}}));
+                    }
+                }
+            }
+        }
+        layer.searchByDistance(Point(2, 2), 1.0);
+    }
+}
 
 TEST(DamagedShapefile, GarbagePrjGivesNoSystem) {
     QTemporaryDir dir;

@@ -32,9 +32,10 @@ struct Crowd {
         std::vector<Row> rows;
         for (int i = 0; i < 20; ++i) {
             for (int j = 0; j < rowCount; ++j) {
-                rows.push_back(
-                    {QStringLiteral("POINT (%1 %2)").arg(i * 5 + (j % 2) * 2).arg(rowCount == 1 ? 70 : j * 10),
-                     {QStringLiteral("Place %1").arg(count++)}});
+                rows.push_back({QStringLiteral("POINT (%1 %2)")
+                                    .arg(i * 5 + (j % 2) * 2)
+                                    .arg(rowCount == 1 ? 70 : j * 10),
+                                {QStringLiteral("Place %1").arg(count++)}});
             }
         }
         writeShapefile(dir.path(), "crowd", "point", 0, {{"name"}}, rows);
