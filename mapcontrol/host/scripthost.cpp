@@ -263,6 +263,10 @@ void ScriptHost::print(const QString& text) {
     QTextStream(stdout) << text << Qt::endl;
 }
 
+QString ScriptHost::env(const QString& name) const {
+    return qEnvironmentVariable(name.toUtf8().constData());
+}
+
 bool ScriptHost::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
         auto* dialog = qobject_cast<QDialog*>(watched);

@@ -65,6 +65,8 @@ public:
     Q_INVOKABLE bool screenshot(const QString& path);
     Q_INVOKABLE void quit(int code = 0);
     Q_INVOKABLE void print(const QString& text);
+    // An environment variable's value; empty when unset.
+    Q_INVOKABLE QString env(const QString& name) const;
 
     // Queued answers that later prompts (colour, list, text) take.
     std::deque<int> colorAnswers;
