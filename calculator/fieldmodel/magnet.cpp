@@ -25,8 +25,6 @@ constexpr float kNearPole = 1.5706964f;
 constexpr float kPi = 3.1415927f;
 
 constexpr int kMaxDegree = 12;
-// Terms of the synthesis at degree N: N(N+3)/2 (all (n, m) with 1 <= n <= N, 0 <= m <= n).
-constexpr int kMaxTerms = kMaxDegree * (kMaxDegree + 3) / 2;
 
 // Copies a failure text with its terminating zero.
 template <std::size_t N> void writeMessage(char* buffer, const char (&text)[N]) {
@@ -34,53 +32,65 @@ template <std::size_t N> void writeMessage(char* buffer, const char (&text)[N]) 
     std::memcpy(buffer, text, N);
 }
 
-// Constants of the Legendre recursions for each term k (from 1) of the synthesis, which runs
-// through (n, m) by degree and then by order. They depend on n and m only and are evaluated
-// once, in single precision, from the expressions of the recursions:
-//   m < n:  p_k = (n + 1) (v slat/n p_i - u/(n - 1) p_j),  q_k = v (slat q_i - clat/n p_i) - u q_j
-//           s = sqrt(n^2 - m^2), u = sqrt((n - 1)^2 - m^2) / s, v = (2n - 1) / s,
-//           i = k - n (degree n - 1, order m), j = k - 2n + 1 (degree n - 2, order m)
-//   m = n:  p_k = (1 + 1/m) s clat p_j,  q_k = s (clat q_j + slat/m p_j)
-//           s = sqrt(1 - 1/(2m)), j = k - n - 1 (degree n - 1, order n - 1)
-// The first four terms (degrees 1 and 2, orders 0 and 1) have closed forms.
-struct RecursionTerm {
-    float pFirst;  // (n + 1) v / n: factor of slat p_i;   m = n: (1 + 1/m) s, of clat p_j
-    float pSecond; // (n + 1) u / (n - 1): factor of p_j
-    float qFirst;  // v: factor of slat q_i;                m = n: s, of clat q_j
-    float qSecond; // v / n: factor of clat p_i;            m = n: s / m, of slat p_j
-    float qThird;  // u: factor of q_j
-    float yFactor; // m / (n + 1), factor of the east component
-};
+// Four floats handled at once (GCC and Clang vector extension, lowered to scalar code where
+// the target has none). The series runs over orders two at a time: order m of a degree takes
+// lanes 2m and 2m + 1, which meet g(n,m) and h(n,m), adjacent in the coefficient order; the
+// values of the Legendre arrays stand twice, once against g and once against h.
+typedef float Float4 __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+constexpr int kBlocks = (2 * (kMaxDegree + 1) + kLanes - 1) / kLanes; // orders 0 ... 12
 
+Float4 loadFloat4(const float* from) {
+    Float4 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// Constants of the Legendre recursions by degree n and order m (both lanes of the order).
+// They depend on n and m only and are evaluated once, in single precision, from the
+// expressions of the recursions; entries outside them stay zero, so that unused lanes give
+// zero.
+//   m < n, n >= 3:  p(n,m) = (n + 1) (v slat/n p(n-1,m) - u/(n - 1) p(n-2,m))
+//                   q(n,m) = v (slat q(n-1,m) - clat/n p(n-1,m)) - u q(n-2,m)
+//                   s = sqrt(n^2 - m^2), u = sqrt((n - 1)^2 - m^2) / s, v = (2n - 1) / s
+//   m = n >= 2:     p(n,n) = (1 + 1/n) s clat p(n-1,n-1)
+//                   q(n,n) = s (clat q(n-1,n-1) + slat/n p(n-1,n-1)),  s = sqrt(1 - 1/(2n))
+// Degrees 1 and 2 of orders 0 and 1 have closed forms.
 struct RecursionTable {
-    RecursionTerm term[kMaxTerms + 1];
+    Float4 pSlat[kMaxDegree + 1][kBlocks];  // (n + 1) v / n
+    Float4 pBack2[kMaxDegree + 1][kBlocks]; // (n + 1) u / (n - 1)
+    Float4 qSlat[kMaxDegree + 1][kBlocks];  // v
+    Float4 qClat[kMaxDegree + 1][kBlocks];  // v / n
+    Float4 qBack2[kMaxDegree + 1][kBlocks]; // u
+    float diagonalP[kMaxDegree + 1];        // (1 + 1/n) s
+    float diagonalQClat[kMaxDegree + 1];    // s
+    float diagonalQSlat[kMaxDegree + 1];    // s / n
 
-    RecursionTable() : term{} {
-        int k = 0;
+    RecursionTable()
+        : pSlat{}, pBack2{}, qSlat{}, qClat{}, qBack2{}, diagonalP{}, diagonalQClat{},
+          diagonalQSlat{} {
+        const auto set = [](Float4(&row)[kBlocks], int m, float value) {
+            row[2 * m / kLanes][2 * m % kLanes] = value;
+            row[(2 * m + 1) / kLanes][(2 * m + 1) % kLanes] = value;
+        };
         for (int n = 1; n <= kMaxDegree; ++n) {
-            for (int m = 0; m <= n; ++m) {
-                ++k;
-                RecursionTerm& t = term[k];
-                const float fn = static_cast<float>(n);
+            const float fn = static_cast<float>(n);
+            for (int m = 0; m < n && n >= 3; ++m) {
                 const float fm = static_cast<float>(m);
-                t.yFactor = fm / (fn + 1.0f);
-                if (k < 5)
-                    continue;
-                if (m == n) {
-                    const float s = std::sqrt(1.0f - 0.5f / fm);
-                    t.pFirst = (1.0f + 1.0f / fm) * s;
-                    t.qFirst = s;
-                    t.qSecond = s / fm;
-                } else {
-                    const float s = std::sqrt(fn * fn - fm * fm);
-                    const float u = std::sqrt((fn - 1.0f) * (fn - 1.0f) - fm * fm) / s;
-                    const float v = (2.0f * fn - 1.0f) / s;
-                    t.pFirst = (fn + 1.0f) * v / fn;
-                    t.pSecond = (fn + 1.0f) * u / (fn - 1.0f);
-                    t.qFirst = v;
-                    t.qSecond = v / fn;
-                    t.qThird = u;
-                }
+                const float s = std::sqrt(fn * fn - fm * fm);
+                const float u = std::sqrt((fn - 1.0f) * (fn - 1.0f) - fm * fm) / s;
+                const float v = (2.0f * fn - 1.0f) / s;
+                set(pSlat[n], m, (fn + 1.0f) * v / fn);
+                set(pBack2[n], m, (fn + 1.0f) * u / (fn - 1.0f));
+                set(qSlat[n], m, v);
+                set(qClat[n], m, v / fn);
+                set(qBack2[n], m, u);
+            }
+            if (n >= 2) {
+                const float s = std::sqrt(1.0f - 0.5f / fn);
+                diagonalP[n] = (1.0f + 1.0f / fn) * s;
+                diagonalQClat[n] = s;
+                diagonalQSlat[n] = s / fn;
             }
         }
     }
@@ -102,90 +112,135 @@ struct SeriesSums {
 
 // The series up to `degree` at the geocentric sine and cosine of the latitude (slat, clat),
 // the sine and cosine of the longitude (sl1, cl1) and the ratio of the reference radius to
-// the geocentric radius. LimitForm selects the east component's limit form (see below).
+// the geocentric radius. The east component divides by clat; LimitForm, for a clat that is
+// not positive (only a NaN input gives one, as the pole guard keeps it away from zero), takes
+// the limit form with q and slat instead.
 template <bool LimitForm>
 SeriesSums sumSeries(int degree, const float* coefficients, float slat, float clat, float sl1,
                      float cl1, float ratio) {
     const RecursionTable& recursion = recursionTable();
-    // p_k = (n + 1) P(n,m) and q_k = dP(n,m)/dtheta of the geocentric colatitude for the
-    // terms k = 1, 2, ... in the order of the coefficients; index from 1.
-    float p[kMaxTerms + 1];
-    float q[kMaxTerms + 1];
-    float sl[kMaxDegree + 1];
-    float cl[kMaxDegree + 1];
-    const float sqrt3 = 1.7320508f;
-    p[1] = 2.0f * slat;
-    p[2] = 2.0f * clat;
-    p[3] = 4.5f * slat * slat - 1.5f;
-    p[4] = 3.0f * sqrt3 * clat * slat;
-    q[1] = -clat;
-    q[2] = slat;
-    q[3] = -3.0f * clat * slat;
-    q[4] = sqrt3 * (slat * slat - clat * clat);
-    // sin and cos of m x longitude grow by rotation from those of the longitude alone.
-    sl[1] = sl1;
-    cl[1] = cl1;
 
-    // Sums by degree: each degree's terms are added up first and scaled by (R/r)^(n+2) once;
-    // the degrees' sums are independent of each other. The east component divides by the
-    // cosine of the geocentric latitude; where that cosine is not positive (only a NaN input,
-    // as the pole guard keeps it away from zero) the limit form with q and slat applies.
-    float bx = 0.0f;
-    float byP = 0.0f; // east sum with m/(n+1) p, divided by clat at the end
-    float byQ = 0.0f; // east sum with q, times slat at the end
-    float bz = 0.0f;
-    const float* g = coefficients;
+    // The coefficients with one zero ahead, so that the block of degree n starts at n*n - 2
+    // with the lane pair (unused, g(n,0)) of order 0, and zeros behind, for the last block.
+    float c[2 + kMaxCoefficients + kLanes];
+    const int count = degree * (degree + 2);
+    c[0] = 0.0f;
+    c[1] = 0.0f;
+    std::memcpy(c + 2, coefficients, sizeof(float) * count);
+    for (int i = 2 + count; i < 2 + count + kLanes; ++i)
+        c[i] = 0.0f;
+
+    // cos and sin of m x longitude by lane pair: (cl_m, sl_m) against (g, h) for the north
+    // and down sums; (sl_m, -cl_m), times m for the east sum unless in the limit form. Order 0
+    // has (0, 1) and (0, 0). They grow by rotation from the longitude's sine and cosine.
+    Float4 cosSin[kBlocks] = {};
+    Float4 sinCos[kBlocks] = {};
+    cosSin[0][1] = 1.0f;
+    {
+        float sm = sl1;
+        float cm = cl1;
+        for (int m = 1; m <= degree; ++m) {
+            const float fm = LimitForm ? 1.0f : static_cast<float>(m);
+            const int lane = 2 * m;
+            cosSin[lane / kLanes][lane % kLanes] = cm;
+            cosSin[lane / kLanes][lane % kLanes + 1] = sm;
+            sinCos[lane / kLanes][lane % kLanes] = fm * sm;
+            sinCos[lane / kLanes][lane % kLanes + 1] = -fm * cm;
+            const float next = sm * cl1 + cm * sl1;
+            cm = cm * cl1 - sm * sl1;
+            sm = next;
+        }
+    }
+
+    // p(n,m) = (n + 1) P(n,m) and q(n,m) = dP(n,m)/dtheta of the geocentric colatitude, by
+    // degree and lane pair. A degree writes its blocks and zeroes the block after them, the
+    // only one that the next two degrees read beyond.
+    Float4 p[kMaxDegree + 1][kBlocks + 1];
+    Float4 q[kMaxDegree + 1][kBlocks + 1];
+    const float sqrt3 = 1.7320508f;
+    {
+        const float p10 = 2.0f * slat, p11 = 2.0f * clat;
+        const float q10 = -clat, q11 = slat;
+        const float p20 = 4.5f * slat * slat - 1.5f, p21 = 3.0f * sqrt3 * clat * slat;
+        const float q20 = -3.0f * clat * slat, q21 = sqrt3 * (slat * slat - clat * clat);
+        const float p22 = recursion.diagonalP[2] * clat * p11;
+        const float q22 =
+            recursion.diagonalQClat[2] * clat * q11 + recursion.diagonalQSlat[2] * slat * p11;
+        p[1][0] = Float4{p10, p10, p11, p11};
+        q[1][0] = Float4{q10, q10, q11, q11};
+        p[1][1] = Float4{};
+        q[1][1] = Float4{};
+        p[2][0] = Float4{p20, p20, p21, p21};
+        q[2][0] = Float4{q20, q20, q21, q21};
+        p[2][1] = Float4{p22, p22, 0.0f, 0.0f};
+        q[2][1] = Float4{q22, q22, 0.0f, 0.0f};
+        p[2][2] = Float4{};
+        q[2][2] = Float4{};
+    }
+    static const Float4 kPairMask[2] = {{1.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};
+
+    // Sums by lane, scaled by (R/r)^(n+2) once per degree (and by 1/(n+1) for the east sum,
+    // whose m is in sinCos), added across lanes at the end.
+    Float4 sumX = {};
+    Float4 sumY = {};
+    Float4 sumZ = {};
     float rr = ratio * ratio;
-    int k = 0;
     for (int n = 1; n <= degree; ++n) {
         rr *= ratio; // (R/r)^(n+2)
-        // order 0
-        ++k;
-        if (k >= 5) {
-            const RecursionTerm& t = recursion.term[k];
-            p[k] = t.pFirst * slat * p[k - n] - t.pSecond * p[k - 2 * n + 1];
-            q[k] = t.qFirst * slat * q[k - n] - t.qSecond * clat * p[k - n] -
-                   t.qThird * q[k - 2 * n + 1];
-        }
-        float sx = g[0] * q[k];
-        float sz = g[0] * p[k];
-        float syP = 0.0f;
-        float syQ = 0.0f;
-        g += 1;
-        for (int m = 1; m <= n; ++m) {
-            ++k;
-            const RecursionTerm& t = recursion.term[k];
-            if (k >= 5) {
-                if (m == n) {
-                    p[k] = t.pFirst * clat * p[k - n - 1];
-                    q[k] = t.qFirst * clat * q[k - n - 1] + t.qSecond * slat * p[k - n - 1];
-                    sl[m] = sl[m - 1] * cl1 + cl[m - 1] * sl1;
-                    cl[m] = cl[m - 1] * cl1 - sl[m - 1] * sl1;
-                } else {
-                    p[k] = t.pFirst * slat * p[k - n] - t.pSecond * p[k - 2 * n + 1];
-                    q[k] = t.qFirst * slat * q[k - n] - t.qSecond * clat * p[k - n] -
-                           t.qThird * q[k - 2 * n + 1];
+        const int blocks = n / 2 + 1;
+        if (n >= 3) {
+            const int d = 2 * (n - 1); // lane of the diagonal of degree n - 1
+            const float pd = p[n - 1][d / kLanes][d % kLanes];
+            const float qd = q[n - 1][d / kLanes][d % kLanes];
+            const float pDiagonal = recursion.diagonalP[n] * clat * pd;
+            const float qDiagonal =
+                recursion.diagonalQClat[n] * clat * qd + recursion.diagonalQSlat[n] * slat * pd;
+            for (int b = 0; b < blocks; ++b) {
+                Float4 pv = recursion.pSlat[n][b] * slat * p[n - 1][b] -
+                            recursion.pBack2[n][b] * p[n - 2][b];
+                Float4 qv = recursion.qSlat[n][b] * slat * q[n - 1][b] -
+                            recursion.qClat[n][b] * clat * p[n - 1][b] -
+                            recursion.qBack2[n][b] * q[n - 2][b];
+                if (b == n / 2) {
+                    // the lanes of order n are zero so far
+                    pv += kPairMask[n % 2] * pDiagonal;
+                    qv += kPairMask[n % 2] * qDiagonal;
                 }
+                p[n][b] = pv;
+                q[n][b] = qv;
             }
-            const float c = g[0] * cl[m] + g[1] * sl[m];
-            const float e = g[0] * sl[m] - g[1] * cl[m];
-            sx += c * q[k];
-            sz += c * p[k];
-            if constexpr (LimitForm)
-                syQ += e * q[k];
-            else
-                syP += e * t.yFactor * p[k];
-            g += 2;
+            p[n][blocks] = Float4{};
+            q[n][blocks] = Float4{};
         }
-        bx += rr * sx;
-        bz -= rr * sz;
-        byP += rr * syP;
-        byQ += rr * syQ;
+
+        const float* block = c + n * n;
+        Float4 x = {};
+        Float4 y = {};
+        Float4 z = {};
+        for (int b = 0; b < blocks; ++b) {
+            const Float4 gh = loadFloat4(block + kLanes * b);
+            const Float4 ghCos = gh * cosSin[b];
+            x += ghCos * q[n][b];
+            z += ghCos * p[n][b];
+            if constexpr (LimitForm)
+                y += gh * sinCos[b] * q[n][b];
+            else
+                y += gh * sinCos[b] * p[n][b];
+        }
+        sumX += rr * x;
+        sumZ += rr * z;
+        if constexpr (LimitForm)
+            sumY += rr * y;
+        else
+            sumY += rr / static_cast<float>(n + 1) * y;
     }
+    const float bx = (sumX[0] + sumX[1]) + (sumX[2] + sumX[3]);
+    const float by = (sumY[0] + sumY[1]) + (sumY[2] + sumY[3]);
+    const float bz = -((sumZ[0] + sumZ[1]) + (sumZ[2] + sumZ[3]));
     if constexpr (LimitForm)
-        return {bx, byQ * slat, bz};
+        return {bx, by * slat, bz};
     else
-        return {bx, byP / clat, bz};
+        return {bx, by / clat, bz};
 }
 
 } // namespace
