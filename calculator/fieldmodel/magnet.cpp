@@ -22,7 +22,6 @@ constexpr float kReferenceRadius = 6371.2f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kPoleGuard = 0.0001f;
 constexpr float kNearPole = 1.5706964f;
-constexpr float kPi = 3.1415927f;
 
 constexpr int kMaxDegree = 12;
 
