@@ -8,11 +8,13 @@
 #endif
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
 #ifdef KESTRIN_WITH_FRAME
-    // Menu, saved settings, command line and start position come with the program frame.
+    // Menu, saved settings, command line and start position come with the program frame; its
+    // application object shows an exception escaping an event handler in an error box.
+    kestrin::KestrinApplication app(argc, argv);
     return kestrin::runKestrin(QCoreApplication::arguments());
 #else
+    QApplication app(argc, argv);
     kestrin::TMainForm form;
     form.setWindowTitle("Devavudava Zuvozido Dudadivede");
     form.show();
