@@ -3,9 +3,11 @@
 #include "dispatch.h"
 #include "frmprojector.h"
 #include "missionlayers.h"
+#include "qtprompts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMetaClassInfo>
@@ -231,6 +233,38 @@ TEST_F(UserControl1Test, LegendMenuRemovesTheRightClickedLayer) {
     EXPECT_EQ(c.Map1()->layer(0)->name(), "second");
     emit c.legend1()->layerDblClick(0);
     EXPECT_EQ(messages.texts, QStringList{"Double"});
+}
+
+TEST_F(UserControl1Test, OpenConfigfileAddsTheTemplatesShapes) {
+    UserControl1& c = make();
+    QDir().mkpath(c.preConfigFolder());
+    MapLayerPtr ln = CreateMissionLayer(c.preConfigFolder(), "Valleyln", kMissionLines,
+                                        moduleState().StorageCoordSys);
+    ASSERT_TRUE(ln);
+    Line road({Points{{-121.8, 45.3}, {-121.7, 45.4}}});
+    ASSERT_TRUE(appendMissionRecord(*ln, road, {"Road", 255, {}, "", {}, {}, {}, {}}));
+    EXPECT_FALSE(c.OpenConfigfile("Hills"));
+    EXPECT_EQ(moduleState().colDrawnLines->count(), 0);
+    EXPECT_TRUE(c.OpenConfigfile("Valley"));
+    ASSERT_EQ(moduleState().colDrawnLines->count(), 1);
+    EXPECT_EQ(moduleState().colDrawnLines->item(1)->TrailName(), "Road");
+    EXPECT_EQ(moduleState().colDrawnPolygons->count(), 0);
+}
+
+TEST(FrmCad, StartsWithLinesAndForgetsTheFileOnClose) {
+    frmCAD form;
+    EXPECT_EQ(form.windowTitle(), "CAD Feature Type Selector");
+    const CadFeatureChoice start = form.choice();
+    EXPECT_TRUE(start.lines);
+    EXPECT_FALSE(start.points || start.polygons || start.text);
+    form.cadFileName = "site.dxf";
+    form.findChild<QCheckBox*>("Polygons")->setChecked(true);
+    QTimer::singleShot(0, &form, [&form] {
+        form.findChild<QPushButton*>("Command1")->click(); // "Add layers now"
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_TRUE(form.choice().polygons);
+    EXPECT_TRUE(form.cadFileName.isEmpty());
 }
 
 TEST_F(UserControl1Test, UnreachableDatabaseEndsInitialisation) {

@@ -383,6 +383,40 @@ TEST_F(PointLayer, EditChangesOneRecordInPlace) {
     EXPECT_EQ(layer.searchExpression("Label = "), nullptr);
 }
 
+// A record set that edits after another one added a record keeps that record: the file is
+// opened for writing only during each edit, never with counts that the other writer outdated.
+TEST_F(PointLayer, TwoRecordSetsOnOneFile) {
+    MapLayer layer(mDataset);
+    RecordsetPtr reader = layer.records();
+    reader->moveNext();
+    reader->moveNext(); // on feature 2
+    {
+        RecordsetPtr adder = layer.records();
+        ASSERT_TRUE(adder->addNew());
+        ASSERT_TRUE(adder->field("Shape")->setShape(Point(50, 0)));
+        ASSERT_TRUE(adder->field("Label")->setValue("added"));
+        ASSERT_TRUE(adder->update());
+        ASSERT_TRUE(adder->stopEditing());
+        EXPECT_EQ(adder->recordCount(), 6);
+    }
+    ASSERT_EQ(reader->field("FeatureId")->value().toInt(), 2);
+    ASSERT_TRUE(reader->edit());
+    ASSERT_TRUE(reader->field("Label")->setValue("edited"));
+    ASSERT_TRUE(reader->update());
+    ASSERT_TRUE(reader->stopEditing());
+    // The reader goes on from where it stood.
+    reader->moveNext();
+    EXPECT_EQ(reader->field("FeatureId")->value().toInt(), 3);
+    RecordsetPtr all = layer.records();
+    EXPECT_EQ(all->recordCount(), 6);
+    EXPECT_EQ(all->distinctValues("Label"),
+              QStringList({"hut", "cairn", "edited", "", "spring", "added"}));
+    auto info = runTool("ogrinfo", {"-ro", "-so", "-al", mDataset->source()});
+    if (info) {
+        EXPECT_TRUE(info->contains("Feature Count: 6"));
+    }
+}
+
 TEST(Layer3D, ExtentCarriesTheZRange) {
     QTemporaryDir dir;
     DataConnection conn(dir.path());
