@@ -71,7 +71,7 @@ std::unique_ptr<Recordset::Impl> Recordset::Impl::open(GeoDatasetPtr dataset, co
     if (!dataset) {
         return nullptr;
     }
-    auto opened = detail::openLayer(*dataset, true);
+    auto opened = detail::openLayer(*dataset, false);
     if (!opened) {
         return nullptr;
     }
@@ -79,6 +79,7 @@ std::unique_ptr<Recordset::Impl> Recordset::Impl::open(GeoDatasetPtr dataset, co
     auto impl = std::make_unique<Impl>();
     impl->dataset = std::move(dataset);
     impl->opened = std::move(*opened);
+    impl->canWrite = impl->dataset->updatable();
     impl->filter = filter.trimmed();
     impl->fids = std::move(fids);
     OGRLayer* layer = impl->opened.layer;
@@ -129,6 +130,46 @@ void Recordset::Impl::moveFirst() {
         opened.layer->ResetReading();
         readNext();
     }
+}
+
+bool Recordset::Impl::ensureWriter() {
+    if (writer) {
+        return true;
+    }
+    if (!canWrite) {
+        return false;
+    }
+    auto w = detail::openLayer(*dataset, true);
+    if (!w || !w->updatable) {
+        error = QStringLiteral("The file cannot be opened for writing");
+        return false;
+    }
+    writer = std::move(*w);
+    return true;
+}
+
+bool Recordset::Impl::finishWriting() {
+    if (!writer) {
+        return true;
+    }
+    QuietErrors quiet;
+    const bool synced = writer->layer->SyncToDisk() == OGRERR_NONE;
+    writer.reset();
+    auto reader = detail::openLayer(*dataset, false);
+    if (!reader) {
+        return false;
+    }
+    OGRLayer* layer = reader->layer;
+    if (!filter.isEmpty()) {
+        layer->SetAttributeFilter(filter.toUtf8().constData());
+    }
+    if (!fids && current && current->GetFID() != OGRNullFID) {
+        // Shapefile features are numbered by their place in the file.
+        layer->SetNextByIndex(current->GetFID() + 1);
+    }
+    opened = std::move(*reader);
+    count.reset();
+    return synced;
 }
 
 void Recordset::Impl::moveNext() {
@@ -385,9 +426,9 @@ Recordset::Recordset(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {
 }
 
 Recordset::~Recordset() {
-    if (mImpl && mImpl->wroteInSession) {
+    if (mImpl && mImpl->writer) {
         QuietErrors quiet;
-        mImpl->opened.layer->SyncToDisk();
+        mImpl->writer->layer->SyncToDisk();
     }
 }
 
@@ -451,7 +492,7 @@ ShapeType Recordset::shapeType() const {
 }
 
 bool Recordset::updatable() const {
-    return mImpl->opened.updatable;
+    return mImpl->canWrite;
 }
 
 EditMode Recordset::editMode() const {
@@ -459,7 +500,7 @@ EditMode Recordset::editMode() const {
 }
 
 bool Recordset::edit() {
-    if (!updatable() || mImpl->eof || !mImpl->current || mImpl->editing) {
+    if (!updatable() || mImpl->eof || !mImpl->current || mImpl->editing || !mImpl->ensureWriter()) {
         return false;
     }
     mImpl->editing.reset(mImpl->current->Clone());
@@ -468,22 +509,22 @@ bool Recordset::edit() {
 }
 
 bool Recordset::addNew() {
-    if (!updatable() || mImpl->editing) {
+    if (!updatable() || mImpl->editing || !mImpl->ensureWriter()) {
         return false;
     }
-    mImpl->editing.reset(new OGRFeature(mImpl->opened.layer->GetLayerDefn()));
+    mImpl->editing.reset(new OGRFeature(mImpl->writer->layer->GetLayerDefn()));
     mImpl->mode = EditMode::Add;
     return true;
 }
 
 bool Recordset::update() {
-    if (!mImpl->editing) {
+    if (!mImpl->editing || !mImpl->writer) {
         mImpl->error = QStringLiteral("No record is being edited");
         return false;
     }
     QuietErrors quiet;
     CPLErrorReset();
-    OGRLayer* layer = mImpl->opened.layer;
+    OGRLayer* layer = mImpl->writer->layer;
     const OGRErr err = mImpl->mode == EditMode::Add ? layer->CreateFeature(mImpl->editing.get())
                                                     : layer->SetFeature(mImpl->editing.get());
     if (err != OGRERR_NONE) {
@@ -502,18 +543,19 @@ bool Recordset::update() {
 
 void Recordset::cancelUpdate() {
     mImpl->editing.reset();
-    mImpl->mode = mImpl->wroteInSession ? EditMode::InProgress : EditMode::None;
+    if (mImpl->wroteInSession) {
+        mImpl->mode = EditMode::InProgress;
+    } else {
+        mImpl->mode = EditMode::None;
+        mImpl->writer.reset();
+    }
 }
 
 bool Recordset::stopEditing() {
     mImpl->editing.reset();
     mImpl->mode = EditMode::None;
-    if (!mImpl->wroteInSession) {
-        return true;
-    }
     mImpl->wroteInSession = false;
-    QuietErrors quiet;
-    return mImpl->opened.layer->SyncToDisk() == OGRERR_NONE;
+    return mImpl->finishWriting();
 }
 
 std::optional<FieldStatistics> Recordset::calculateStatistics(const QString& fieldName) const {

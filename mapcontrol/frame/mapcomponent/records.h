@@ -130,7 +130,8 @@ public:
     TableDesc tableDesc() const;
     ShapeType shapeType() const;
 
-    // True when the underlying file could be opened for writing.
+    // True when the records can be written (a shapefile whose files are writable). The file
+    // is opened for writing only from addNew() or edit() until stopEditing().
     bool updatable() const;
     EditMode editMode() const;
     bool edit();   // open the current record for changes

@@ -12,7 +12,12 @@ namespace fenmap {
 
 struct Recordset::Impl {
     GeoDatasetPtr dataset;
+    // The handle the records are read through (read-only), and the one edits are written
+    // through, opened for update only while an edit is under way, so that readers never hold
+    // the file open for writing and no writer keeps counts that another has outdated.
     detail::OpenedLayer opened;
+    std::optional<detail::OpenedLayer> writer;
+    bool canWrite = false;
     QString filter;
     // Explicit list of features (search results); otherwise the layer is read in order.
     std::optional<std::vector<GIntBig>> fids;
@@ -34,6 +39,11 @@ struct Recordset::Impl {
 
     void moveFirst();
     void moveNext();
+    // Opens the update handle when needed; false when the file cannot be opened for writing.
+    bool ensureWriter();
+    // Closes the update handle and reopens the reader so that it sees what was written, its
+    // cursor kept on the current record.
+    bool finishWriting();
     // Calls `visit` for every feature of the set through a second handle on the source, so
     // the cursor of this set is left alone.
     void forEach(const std::function<void(const OGRFeature&)>& visit) const;
