@@ -153,7 +153,7 @@ HelpWindow* helpWindow() {
     return window;
 }
 
-HelpWindow* raise(HelpWindow* window) {
+HelpWindow* bringToFront(HelpWindow* window) {
     window->show();
     window->raise();
     window->activateWindow();
@@ -165,19 +165,19 @@ HelpWindow* raise(HelpWindow* window) {
 HelpWindow* openHelpContents() {
     HelpWindow* window = helpWindow();
     window->showContents();
-    return raise(window);
+    return bringToFront(window);
 }
 
 HelpWindow* openHelpSearch() {
     HelpWindow* window = helpWindow();
     window->showSearch();
-    return raise(window);
+    return bringToFront(window);
 }
 
 HelpWindow* openHelpHowToUse() {
     HelpWindow* window = helpWindow();
     window->showHowToUse();
-    return raise(window);
+    return bringToFront(window);
 }
 
 } // namespace kestrin

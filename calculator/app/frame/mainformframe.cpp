@@ -27,6 +27,9 @@ QString QtFileChooser::saveFileName(QWidget* parent) {
     dialog.setNameFilter(QStringLiteral("Text Files (*.TXT *.txt)"));
     dialog.setDirectory(QStringLiteral("."));
     dialog.setDefaultSuffix(QStringLiteral("TXT"));
+    // The report replaces a file of the same name without asking, as the
+    // save dialog always did here.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
