@@ -368,9 +368,9 @@ void IncidentDatabase::checkOrCreateTables() {
                                   .arg(where, mDb.lastError().text()));
 }
 
-QSqlQuery IncidentDatabase::prepare(const QString& text) {
+QSqlQuery IncidentDatabase::prepare(const QString& text, bool forwardOnly) {
     QSqlQuery q(mDb);
-    q.setForwardOnly(true);
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(text))
         fail(q, "preparing a statement");
     return q;
@@ -475,8 +475,12 @@ QList<CallAssignmentTrack> IncidentDatabase::callAssignmentTracks(std::int16_t m
     QList<CallAssignmentTrack> tracks;
     for (const CallAssignmentRow& row : callAssignments(missionId))
         tracks.append({row.name, row.id, {}});
+    // Qt's PostgreSQL driver fetches a forward-only result one row per server
+    // message; a track of a thousand positions comes faster in one piece. It
+    // is still read in one forward pass.
     QSqlQuery q = prepare(QStringLiteral("SELECT xcoor, ycoor FROM i309 WHERE imissid = ? AND "
-                                         "i204id = ? ORDER BY tlogged ASC"));
+                                         "i204id = ? ORDER BY tlogged ASC"),
+                          mDialect != Dialect::PostgreSql);
     for (CallAssignmentTrack& track : tracks) {
         q.bindValue(0, int(missionId));
         q.bindValue(1, track.id);

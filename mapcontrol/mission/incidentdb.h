@@ -237,7 +237,7 @@ private:
     IncidentDatabase(const DatabaseLocation& location, const Options& options, Dialect dialect,
                      const QString& connectionName);
     void checkOrCreateTables();
-    QSqlQuery prepare(const QString& text);
+    QSqlQuery prepare(const QString& text, bool forwardOnly = true);
     void exec(QSqlQuery& query, const char* what);
     int nextId(const QString& text, const QList<QVariant>& binds, int whenEmpty);
     template <class Fn> auto serialisedWrite(const char* table, int lockKey, Fn&& body);
