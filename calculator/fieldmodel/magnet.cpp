@@ -32,12 +32,10 @@ template <std::size_t N> void writeMessage(char* buffer, const char (&text)[N]) 
 }
 
 // Four floats handled at once (GCC and Clang vector extension, lowered to scalar code where
-// the target has none). The series runs over orders two at a time: order m of a degree takes
-// lanes 2m and 2m + 1, which meet g(n,m) and h(n,m), adjacent in the coefficient order; the
-// values of the Legendre arrays stand twice, once against g and once against h.
+// the target has none). The series runs over the orders of a degree four at a time.
 typedef float Float4 __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
-constexpr int kBlocks = (2 * (kMaxDegree + 1) + kLanes - 1) / kLanes; // orders 0 ... 12
+constexpr int kBlocks = (kMaxDegree + 1 + kLanes - 1) / kLanes; // orders 0 ... 12
 
 Float4 loadFloat4(const float* from) {
     Float4 v;
@@ -45,10 +43,9 @@ Float4 loadFloat4(const float* from) {
     return v;
 }
 
-// Constants of the Legendre recursions by degree n and order m (both lanes of the order).
-// They depend on n and m only and are evaluated once, in single precision, from the
-// expressions of the recursions; entries outside them stay zero, so that unused lanes give
-// zero.
+// Constants of the Legendre recursions by degree n and order m. They depend on n and m only
+// and are evaluated once, in single precision, from the expressions of the recursions;
+// entries outside them stay zero, so that unused lanes give zero.
 //   m < n, n >= 3:  p(n,m) = (n + 1) (v slat/n p(n-1,m) - u/(n - 1) p(n-2,m))
 //                   q(n,m) = v (slat q(n-1,m) - clat/n p(n-1,m)) - u q(n-2,m)
 //                   s = sqrt(n^2 - m^2), u = sqrt((n - 1)^2 - m^2) / s, v = (2n - 1) / s
@@ -68,10 +65,6 @@ struct RecursionTable {
     RecursionTable()
         : pSlat{}, pBack2{}, qSlat{}, qClat{}, qBack2{}, diagonalP{}, diagonalQClat{},
           diagonalQSlat{} {
-        const auto set = [](Float4(&row)[kBlocks], int m, float value) {
-            row[2 * m / kLanes][2 * m % kLanes] = value;
-            row[(2 * m + 1) / kLanes][(2 * m + 1) % kLanes] = value;
-        };
         for (int n = 1; n <= kMaxDegree; ++n) {
             const float fn = static_cast<float>(n);
             for (int m = 0; m < n && n >= 3; ++m) {
@@ -79,11 +72,13 @@ struct RecursionTable {
                 const float s = std::sqrt(fn * fn - fm * fm);
                 const float u = std::sqrt((fn - 1.0f) * (fn - 1.0f) - fm * fm) / s;
                 const float v = (2.0f * fn - 1.0f) / s;
-                set(pSlat[n], m, (fn + 1.0f) * v / fn);
-                set(pBack2[n], m, (fn + 1.0f) * u / (fn - 1.0f));
-                set(qSlat[n], m, v);
-                set(qClat[n], m, v / fn);
-                set(qBack2[n], m, u);
+                const int b = m / kLanes;
+                const int lane = m % kLanes;
+                pSlat[n][b][lane] = (fn + 1.0f) * v / fn;
+                pBack2[n][b][lane] = (fn + 1.0f) * u / (fn - 1.0f);
+                qSlat[n][b][lane] = v;
+                qClat[n][b][lane] = v / fn;
+                qBack2[n][b][lane] = u;
             }
             if (n >= 2) {
                 const float s = std::sqrt(1.0f - 0.5f / fn);
@@ -120,31 +115,36 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
     const RecursionTable& recursion = recursionTable();
 
     // The coefficients with one zero ahead, so that the block of degree n starts at n*n - 2
-    // with the lane pair (unused, g(n,0)) of order 0, and zeros behind, for the last block.
-    float c[2 + kMaxCoefficients + kLanes];
+    // and order m of it sits at offsets 2m and 2m + 1: (g(n,m), h(n,m)), and (unused, g(n,0))
+    // for order 0. Zeros behind, for the last block.
+    float c[2 + kMaxCoefficients + 2 * kLanes];
     const int count = degree * (degree + 2);
     c[0] = 0.0f;
     c[1] = 0.0f;
     std::memcpy(c + 2, coefficients, sizeof(float) * count);
-    for (int i = 2 + count; i < 2 + count + kLanes; ++i)
+    for (int i = 2 + count; i < 2 + count + 2 * kLanes; ++i)
         c[i] = 0.0f;
 
-    // cos and sin of m x longitude by lane pair: (cl_m, sl_m) against (g, h) for the north
-    // and down sums; (sl_m, -cl_m), times m for the east sum unless in the limit form. Order 0
-    // has (0, 1) and (0, 0). They grow by rotation from the longitude's sine and cosine.
-    Float4 cosSin[kBlocks] = {};
-    Float4 sinCos[kBlocks] = {};
-    cosSin[0][1] = 1.0f;
+    // Weights of the first and second entry of each order's pair: c_m = g cl_m + h sl_m for
+    // the north and down sums, e_m = m (g sl_m - h cl_m) for the east sum (without m in the
+    // limit form); order 0 has (0, 1) and (0, 0). The sines and cosines of m x longitude grow
+    // by rotation from those of the longitude.
+    Float4 northFirst[kBlocks] = {};
+    Float4 northSecond[kBlocks] = {};
+    Float4 eastFirst[kBlocks] = {};
+    Float4 eastSecond[kBlocks] = {};
+    northSecond[0][0] = 1.0f;
     {
         float sm = sl1;
         float cm = cl1;
         for (int m = 1; m <= degree; ++m) {
             const float fm = LimitForm ? 1.0f : static_cast<float>(m);
-            const int lane = 2 * m;
-            cosSin[lane / kLanes][lane % kLanes] = cm;
-            cosSin[lane / kLanes][lane % kLanes + 1] = sm;
-            sinCos[lane / kLanes][lane % kLanes] = fm * sm;
-            sinCos[lane / kLanes][lane % kLanes + 1] = -fm * cm;
+            const int b = m / kLanes;
+            const int lane = m % kLanes;
+            northFirst[b][lane] = cm;
+            northSecond[b][lane] = sm;
+            eastFirst[b][lane] = fm * sm;
+            eastSecond[b][lane] = -fm * cm;
             const float next = sm * cl1 + cm * sl1;
             cm = cm * cl1 - sm * sl1;
             sm = next;
@@ -152,45 +152,45 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
     }
 
     // p(n,m) = (n + 1) P(n,m) and q(n,m) = dP(n,m)/dtheta of the geocentric colatitude, by
-    // degree and lane pair. A degree writes its blocks and zeroes the block after them, the
-    // only one that the next two degrees read beyond.
+    // degree and order. A degree writes its blocks and zeroes the block after them, the only
+    // one that the next two degrees read beyond.
     Float4 p[kMaxDegree + 1][kBlocks + 1];
     Float4 q[kMaxDegree + 1][kBlocks + 1];
     const float sqrt3 = 1.7320508f;
     {
-        const float p10 = 2.0f * slat, p11 = 2.0f * clat;
-        const float q10 = -clat, q11 = slat;
-        const float p20 = 4.5f * slat * slat - 1.5f, p21 = 3.0f * sqrt3 * clat * slat;
-        const float q20 = -3.0f * clat * slat, q21 = sqrt3 * (slat * slat - clat * clat);
-        const float p22 = recursion.diagonalP[2] * clat * p11;
-        const float q22 =
-            recursion.diagonalQClat[2] * clat * q11 + recursion.diagonalQSlat[2] * slat * p11;
-        p[1][0] = Float4{p10, p10, p11, p11};
-        q[1][0] = Float4{q10, q10, q11, q11};
+        const float p11 = 2.0f * clat;
+        const float q11 = slat;
+        p[1][0] = Float4{2.0f * slat, p11, 0.0f, 0.0f};
+        q[1][0] = Float4{-clat, q11, 0.0f, 0.0f};
         p[1][1] = Float4{};
         q[1][1] = Float4{};
-        p[2][0] = Float4{p20, p20, p21, p21};
-        q[2][0] = Float4{q20, q20, q21, q21};
-        p[2][1] = Float4{p22, p22, 0.0f, 0.0f};
-        q[2][1] = Float4{q22, q22, 0.0f, 0.0f};
-        p[2][2] = Float4{};
-        q[2][2] = Float4{};
+        p[2][0] = Float4{4.5f * slat * slat - 1.5f, 3.0f * sqrt3 * clat * slat,
+                         recursion.diagonalP[2] * clat * p11, 0.0f};
+        q[2][0] = Float4{-3.0f * clat * slat, sqrt3 * (slat * slat - clat * clat),
+                         recursion.diagonalQClat[2] * clat * q11 +
+                             recursion.diagonalQSlat[2] * slat * p11,
+                         0.0f};
+        p[2][1] = Float4{};
+        q[2][1] = Float4{};
     }
-    static const Float4 kPairMask[2] = {{1.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};
+    static const Float4 kUnitLane[kLanes] = {{1.0f, 0.0f, 0.0f, 0.0f},
+                                             {0.0f, 1.0f, 0.0f, 0.0f},
+                                             {0.0f, 0.0f, 1.0f, 0.0f},
+                                             {0.0f, 0.0f, 0.0f, 1.0f}};
 
     // Sums by lane, scaled by (R/r)^(n+2) once per degree (and by 1/(n+1) for the east sum,
-    // whose m is in sinCos), added across lanes at the end.
+    // whose m is in its weights), added across lanes at the end.
     Float4 sumX = {};
     Float4 sumY = {};
     Float4 sumZ = {};
     float rr = ratio * ratio;
     for (int n = 1; n <= degree; ++n) {
         rr *= ratio; // (R/r)^(n+2)
-        const int blocks = n / 2 + 1;
+        const int blocks = n / kLanes + 1;
         if (n >= 3) {
-            const int d = 2 * (n - 1); // lane of the diagonal of degree n - 1
-            const float pd = p[n - 1][d / kLanes][d % kLanes];
-            const float qd = q[n - 1][d / kLanes][d % kLanes];
+            const int d = n - 1; // the diagonal of degree n - 1
+            const float pd = p[d][d / kLanes][d % kLanes];
+            const float qd = q[d][d / kLanes][d % kLanes];
             const float pDiagonal = recursion.diagonalP[n] * clat * pd;
             const float qDiagonal =
                 recursion.diagonalQClat[n] * clat * qd + recursion.diagonalQSlat[n] * slat * pd;
@@ -200,10 +200,10 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
                 Float4 qv = recursion.qSlat[n][b] * slat * q[n - 1][b] -
                             recursion.qClat[n][b] * clat * p[n - 1][b] -
                             recursion.qBack2[n][b] * q[n - 2][b];
-                if (b == n / 2) {
-                    // the lanes of order n are zero so far
-                    pv += kPairMask[n % 2] * pDiagonal;
-                    qv += kPairMask[n % 2] * qDiagonal;
+                if (b == n / kLanes) {
+                    // the lane of order n is zero so far
+                    pv += kUnitLane[n % kLanes] * pDiagonal;
+                    qv += kUnitLane[n % kLanes] * qDiagonal;
                 }
                 p[n][b] = pv;
                 q[n][b] = qv;
@@ -217,14 +217,18 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
         Float4 y = {};
         Float4 z = {};
         for (int b = 0; b < blocks; ++b) {
-            const Float4 gh = loadFloat4(block + kLanes * b);
-            const Float4 ghCos = gh * cosSin[b];
-            x += ghCos * q[n][b];
-            z += ghCos * p[n][b];
+            const Float4 low = loadFloat4(block + 2 * kLanes * b);
+            const Float4 high = loadFloat4(block + 2 * kLanes * b + kLanes);
+            const Float4 first = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+            const Float4 second = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+            const Float4 north = first * northFirst[b] + second * northSecond[b];
+            const Float4 east = first * eastFirst[b] + second * eastSecond[b];
+            x += north * q[n][b];
+            z += north * p[n][b];
             if constexpr (LimitForm)
-                y += gh * sinCos[b] * q[n][b];
+                y += east * q[n][b];
             else
-                y += gh * sinCos[b] * p[n][b];
+                y += east * p[n][b];
         }
         sumX += rr * x;
         sumZ += rr * z;
