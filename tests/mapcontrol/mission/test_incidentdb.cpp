@@ -4,6 +4,7 @@
 #include "scratchdb.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -459,5 +460,40 @@ TEST_P(IncidentDbTest, IdsPastTheSixteenBitRangeAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, IncidentDbTest,
                          ::testing::Values(Backend::Sqlite, Backend::PostgreSql), paramName);
+
+} // namespace
+
+namespace {
+
+// The widths the layer checks before a write are the widths the table
+// scripts declare, in both dialects; and every text column the layer writes
+// has one.
+TEST(IncidentSchemaTest, ScriptsDeclareTheWidthsTheLayerChecks) {
+    const QRegularExpression table(QStringLiteral("CREATE TABLE (\\w+)"));
+    const QRegularExpression column(QStringLiteral("^\\s*(\\w+) varchar\\((\\d+)\\)"),
+                                    QRegularExpression::MultilineOption);
+    for (auto dialect :
+         {IncidentDatabase::Dialect::Sqlite, IncidentDatabase::Dialect::PostgreSql}) {
+        SCOPED_TRACE(int(dialect));
+        QStringList tables;
+        int textColumns = 0;
+        for (const QString& statement : IncidentDatabase::schemaStatements(dialect)) {
+            const auto t = table.match(statement);
+            if (!t.hasMatch())
+                continue;
+            tables << t.captured(1);
+            for (auto it = column.globalMatch(statement); it.hasNext();) {
+                const auto c = it.next();
+                ++textColumns;
+                EXPECT_EQ(IncidentDatabase::columnWidth(t.captured(1), c.captured(1)),
+                          c.captured(2).toInt())
+                    << t.captured(1).toStdString() << "." << c.captured(1).toStdString();
+            }
+        }
+        EXPECT_EQ(tables, (QStringList{"i204", "i309", "ms_area", "ms_trail", "dfltarea",
+                                       "dfltrail", "subjprof"}));
+        EXPECT_EQ(textColumns, 18);
+    }
+}
 
 } // namespace
