@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
@@ -165,6 +168,34 @@ TEST_F(Program, AHundredThousandCharacterCommandLineStarts) {
     EXPECT_DOUBLE_EQ(program->form().Latitude, 34 * degree);
     EXPECT_EQ(program->form().windowTitle(), " " + caption);
     program->form().close();
+}
+
+TEST_F(Program, TheReportDialogOffersTextFilesInTheCurrentFolder) {
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QFile existing(dir.filePath("camp.TXT"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), "ExportDialog");
+        EXPECT_EQ(dialog->nameFilters(), QStringList{"Text Files (*.TXT *.txt)"});
+        EXPECT_EQ(dialog->defaultSuffix(), "TXT");
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir::current().absolutePath());
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        // A name without extension gets ".TXT"; the file there is replaced
+        // without a question.
+        dialog->selectFile("camp");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QtFileChooser chooser;
+    const QString chosen = chooser.saveFileName(nullptr);
+    QDir::setCurrent(before);
+    EXPECT_EQ(QFileInfo(chosen).fileName(), "camp.TXT");
+    EXPECT_EQ(QFileInfo(chosen).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
 }
 
 TEST_F(Program, ClosingTheAboutBoxReturnsToTheStartPosition) {
