@@ -128,29 +128,48 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
     // Weights of the first and second entry of each order's pair: c_m = g cl_m + h sl_m for
     // the north and down sums, e_m = m (g sl_m - h cl_m) for the east sum (without m in the
     // limit form); order 0 has (0, 1) and (0, 0). The sines and cosines of m x longitude grow
-    // by rotation from those of the longitude.
-    Float4 northFirst[kBlocks] = {};
-    Float4 northSecond[kBlocks] = {};
-    Float4 eastFirst[kBlocks] = {};
-    Float4 eastSecond[kBlocks] = {};
-    northSecond[0][0] = 1.0f;
+    // by rotation from those of the longitude: by one order within the first block, then by
+    // four orders from block to block.
+    Float4 northFirst[kBlocks];  // cl_m
+    Float4 northSecond[kBlocks]; // sl_m
+    Float4 eastFirst[kBlocks];   // m sl_m
+    Float4 eastSecond[kBlocks];  // -m cl_m
     {
-        float sm = sl1;
-        float cm = cl1;
-        for (int m = 1; m <= degree; ++m) {
-            const float fm = LimitForm ? 1.0f : static_cast<float>(m);
-            const int b = m / kLanes;
-            const int lane = m % kLanes;
-            northFirst[b][lane] = cm;
-            northSecond[b][lane] = sm;
-            eastFirst[b][lane] = fm * sm;
-            eastSecond[b][lane] = -fm * cm;
-            const float next = sm * cl1 + cm * sl1;
-            cm = cm * cl1 - sm * sl1;
-            sm = next;
+        const float cl2 = cl1 * cl1 - sl1 * sl1;
+        const float sl2 = sl1 * cl1 + cl1 * sl1;
+        const float cl3 = cl2 * cl1 - sl2 * sl1;
+        const float sl3 = sl2 * cl1 + cl2 * sl1;
+        const float cl4 = cl3 * cl1 - sl3 * sl1;
+        const float sl4 = sl3 * cl1 + cl3 * sl1;
+        Float4 cosines = {1.0f, cl1, cl2, cl3};
+        Float4 sines = {0.0f, sl1, sl2, sl3};
+        Float4 orders = {0.0f, 1.0f, 2.0f, 3.0f};
+        // Order 0 meets (unused, g(n,0)): weights (0, 1) and (0, 0).
+        const Float4 notOrder0 = {0.0f, 1.0f, 1.0f, 1.0f};
+        const Float4 order0 = {1.0f, 0.0f, 0.0f, 0.0f};
+        const Float4 factor = LimitForm ? notOrder0 : orders;
+        northFirst[0] = cosines * notOrder0;
+        northSecond[0] = sines + order0;
+        eastFirst[0] = factor * sines;
+        eastSecond[0] = -factor * cosines;
+        // Lanes of orders beyond a degree meet zero p and q.
+        const int blocks = degree / kLanes + 1;
+        for (int b = 1; b < blocks; ++b) {
+            const Float4 next = sines * cl4 + cosines * sl4;
+            cosines = cosines * cl4 - sines * sl4;
+            sines = next;
+            orders += 4.0f;
+            northFirst[b] = cosines;
+            northSecond[b] = sines;
+            if constexpr (LimitForm) {
+                eastFirst[b] = sines;
+                eastSecond[b] = -cosines;
+            } else {
+                eastFirst[b] = orders * sines;
+                eastSecond[b] = -orders * cosines;
+            }
         }
     }
-
     // p(n,m) = (n + 1) P(n,m) and q(n,m) = dP(n,m)/dtheta of the geocentric colatitude, by
     // degree and order. A degree writes its blocks and zeroes the block after them, the only
     // one that the next two degrees read beyond.
@@ -173,6 +192,10 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
         p[2][1] = Float4{};
         q[2][1] = Float4{};
     }
+    static constexpr float kInverseNPlus1[kMaxDegree + 1] = {
+        1.0f,         1.0f / 2.0f,  1.0f / 3.0f, 1.0f / 4.0f, 1.0f / 5.0f,
+        1.0f / 6.0f,  1.0f / 7.0f,  1.0f / 8.0f, 1.0f / 9.0f, 1.0f / 10.0f,
+        1.0f / 11.0f, 1.0f / 12.0f, 1.0f / 13.0f};
     static const Float4 kUnitLane[kLanes] = {{1.0f, 0.0f, 0.0f, 0.0f},
                                              {0.0f, 1.0f, 0.0f, 0.0f},
                                              {0.0f, 0.0f, 1.0f, 0.0f},
@@ -235,7 +258,7 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
         if constexpr (LimitForm)
             sumY += rr * y;
         else
-            sumY += rr / static_cast<float>(n + 1) * y;
+            sumY += rr * kInverseNPlus1[n] * y;
     }
     const float bx = (sumX[0] + sumX[1]) + (sumX[2] + sumX[3]);
     const float by = (sumY[0] + sumY[1]) + (sumY[2] + sumY[3]);
