@@ -22,6 +22,42 @@ std::optional<QString> HostServices::openFile(const QString& title, const QStrin
     return mQtFiles.openFile(title, filter, folder);
 }
 
+std::optional<qint32> HostServices::chooseColor(qint32 initial) {
+    if (!mColors.empty()) {
+        const qint32 answer = mColors.front();
+        mColors.pop_front();
+        return answer;
+    }
+    if (mScripted)
+        return std::nullopt;
+    return mQtChoosers.chooseColor(initial);
+}
+
+std::optional<int> HostServices::chooseItem(const QString& title, const QStringList& items) {
+    if (!mChoices.empty()) {
+        const int answer = mChoices.front();
+        mChoices.pop_front();
+        if (!(answer >= 0 && answer < items.size()))
+            return std::nullopt;
+        return answer;
+    }
+    if (mScripted)
+        return std::nullopt;
+    return mQtChoosers.chooseItem(title, items);
+}
+
+std::optional<QString> HostServices::askText(const QString& title, const QString& label,
+                                             const QString& initial) {
+    if (!mTexts.empty()) {
+        QString answer = mTexts.front();
+        mTexts.pop_front();
+        return answer;
+    }
+    if (mScripted)
+        return std::nullopt;
+    return mQtChoosers.askText(title, label, initial);
+}
+
 bool HostTracker::take(std::vector<Point>& out) {
     if (mQueue.empty())
         return false;

@@ -16,16 +16,28 @@
 
 namespace fenmap {
 
-class HostServices : public MessageSink, public FileChooser {
+class HostServices : public MessageSink,
+                     public FileChooser,
+                     public ColorChooser,
+                     public ChoicePrompt,
+                     public TextPrompt {
 public:
     HostServices(QWidget* parent, bool scripted)
-        : mQtMessages(parent), mQtFiles(parent), mScripted(scripted) {}
+        : mQtMessages(parent), mQtFiles(parent), mScripted(scripted), mQtChoosers(parent) {}
 
     void showMessage(const QString& text, MessageIcon icon, const QString& title) override;
     std::optional<QString> openFile(const QString& title, const QString& filter,
                                     const QString& folder) override;
 
+    std::optional<qint32> chooseColor(qint32 initial) override;
+    std::optional<int> chooseItem(const QString& title, const QStringList& items) override;
+    std::optional<QString> askText(const QString& title, const QString& label,
+                                   const QString& initial) override;
+
     void queueFile(const QString& path) { mFiles.push_back(path); }
+    void queueColor(qint32 bgr) { mColors.push_back(bgr); }
+    void queueChoice(int index) { mChoices.push_back(index); }
+    void queueText(const QString& text) { mTexts.push_back(text); }
     const QStringList& messages() const { return mMessages; }
     bool scripted() const { return mScripted; }
 
@@ -35,6 +47,10 @@ private:
     bool mScripted;
     QStringList mMessages;
     std::deque<QString> mFiles;
+    std::deque<qint32> mColors;
+    std::deque<int> mChoices;
+    std::deque<QString> mTexts;
+    QtChoosers mQtChoosers;
 };
 
 // Tracking that returns shapes made from points a script gave (map coordinates): a line or

@@ -44,6 +44,9 @@ bool HostWindow::createControl() {
             services.messages = mServices.get();
             services.files = mServices.get();
             services.tracker = mTracker.get();
+            services.colors = mServices.get();
+            services.choices = mServices.get();
+            services.texts = mServices.get();
             auto* control = new UserControl1(this, services, &mSettings);
             delete mControl;
             mControl = control;

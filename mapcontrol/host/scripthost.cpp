@@ -146,13 +146,13 @@ void ScriptHost::answerFile(const QString& path) {
     mWindow.services().queueFile(path);
 }
 void ScriptHost::answerColor(int bgr) {
-    colorAnswers.push_back(bgr);
+    mWindow.services().queueColor(bgr);
 }
 void ScriptHost::answerChoice(int index) {
-    choiceAnswers.push_back(index);
+    mWindow.services().queueChoice(index);
 }
 void ScriptHost::answerText(const QString& text) {
-    textAnswers.push_back(text);
+    mWindow.services().queueText(text);
 }
 void ScriptHost::answerButton(const QString& name) {
     mButtonAnswers.push_back(name);

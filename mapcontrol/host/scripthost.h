@@ -68,11 +68,6 @@ public:
     // An environment variable's value; empty when unset.
     Q_INVOKABLE QString env(const QString& name) const;
 
-    // Queued answers that later prompts (colour, list, text) take.
-    std::deque<int> colorAnswers;
-    std::deque<int> choiceAnswers;
-    std::deque<QString> textAnswers;
-
     bool quitRequested() const { return mQuit; }
     int exitCode() const { return mExitCode; }
     QStringList output;

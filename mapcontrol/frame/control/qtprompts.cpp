@@ -1,7 +1,10 @@
 #include "qtprompts.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,6 +43,33 @@ std::optional<QString> QtFileChooser::openFile(const QString& title, const QStri
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
+}
+
+std::optional<qint32> QtChoosers::chooseColor(qint32 initial) {
+    // Red in the low byte, as the control keeps colours.
+    const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(start, mParent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+}
+
+std::optional<int> QtChoosers::chooseItem(const QString& title, const QStringList& items) {
+    bool ok = false;
+    const QString item = QInputDialog::getItem(mParent, title, title, items, 0, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<int>(items.indexOf(item));
+}
+
+std::optional<QString> QtChoosers::askText(const QString& title, const QString& label,
+                                           const QString& initial) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(mParent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 frmCAD::frmCAD(QWidget* parent) : QDialog(parent) {

@@ -31,6 +31,19 @@ private:
     QPointer<QWidget> mParent;
 };
 
+// Colour dialog, list and text prompts of Qt.
+class QtChoosers : public ColorChooser, public ChoicePrompt, public TextPrompt {
+public:
+    explicit QtChoosers(QWidget* parent) : mParent(parent) {}
+    std::optional<qint32> chooseColor(qint32 initial) override;
+    std::optional<int> chooseItem(const QString& title, const QStringList& items) override;
+    std::optional<QString> askText(const QString& title, const QString& label,
+                                   const QString& initial) override;
+
+private:
+    QPointer<QWidget> mParent;
+};
+
 // "CAD Feature Type Selector": four check boxes and "Add layers now", which hides it.
 class frmCAD : public QDialog {
     Q_OBJECT

@@ -61,6 +61,14 @@ UserControl1::UserControl1(QWidget* parent, const ControlServices& services, QSe
     mMessages = services.messages ? services.messages : mOwnMessages.get();
     mFiles = services.files ? services.files : mOwnFiles.get();
     mCad = services.cad ? services.cad : mOwnCad.get();
+    mOwnChoosers = std::make_unique<QtChoosers>(this);
+    mServices = services;
+    if (!mServices.colors)
+        mServices.colors = mOwnChoosers.get();
+    if (!mServices.choices)
+        mServices.choices = mOwnChoosers.get();
+    if (!mServices.texts)
+        mServices.texts = mOwnChoosers.get();
 
     buildChildren();
     mTracker = services.tracker ? services.tracker : static_cast<Tracker*>(mMap);
@@ -284,7 +292,12 @@ Tracker& UserControl1::tracker() const {
 }
 
 ControlServices UserControl1::services() const {
-    return ControlServices{mMessages, mFiles, mCad, mTracker};
+    ControlServices s = mServices;
+    s.messages = mMessages;
+    s.files = mFiles;
+    s.cad = mCad;
+    s.tracker = mTracker;
+    return s;
 }
 
 void UserControl1::syncToolbar() {

@@ -24,6 +24,10 @@
 #include <memory>
 
 class QAction;
+
+namespace fenmap {
+class QtChoosers;
+}
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +43,9 @@ struct ControlServices {
     FileChooser* files = nullptr;
     CadTypeChooser* cad = nullptr;
     Tracker* tracker = nullptr; // null: the map window's interactive tracking
+    ColorChooser* colors = nullptr;
+    ChoicePrompt* choices = nullptr;
+    TextPrompt* texts = nullptr;
 };
 
 // Registers UserControl1's members in the process's dispatch table (done by the constructor;
@@ -132,6 +139,8 @@ private:
     std::unique_ptr<MessageSink> mOwnMessages;
     std::unique_ptr<FileChooser> mOwnFiles;
     std::unique_ptr<CadTypeChooser> mOwnCad;
+    std::unique_ptr<QtChoosers> mOwnChoosers;
+    ControlServices mServices;
     MessageSink* mMessages = nullptr;
     FileChooser* mFiles = nullptr;
     CadTypeChooser* mCad = nullptr;

@@ -35,6 +35,29 @@ public:
                                             const QString& folder = {}) = 0;
 };
 
+class ColorChooser {
+public:
+    virtual ~ColorChooser() = default;
+    // A colour dialog starting at `initial`; colours are RGB values with red in the low byte.
+    // nullopt when the user cancelled.
+    virtual std::optional<qint32> chooseColor(qint32 initial) = 0;
+};
+
+class ChoicePrompt {
+public:
+    virtual ~ChoicePrompt() = default;
+    // A list to choose one entry from; the 0-based position, or nullopt when cancelled.
+    virtual std::optional<int> chooseItem(const QString& title, const QStringList& items) = 0;
+};
+
+class TextPrompt {
+public:
+    virtual ~TextPrompt() = default;
+    // A one-line text prompt; nullopt when cancelled.
+    virtual std::optional<QString> askText(const QString& title, const QString& label,
+                                           const QString& initial = {}) = 0;
+};
+
 // The CAD feature types a drawing is added with (the check boxes of frmCAD).
 struct CadFeatureChoice {
     bool points = false;
