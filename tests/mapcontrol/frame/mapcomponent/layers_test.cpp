@@ -497,6 +497,19 @@ TEST(Grid, NdviOpensWithItsSystemAndExtent) {
     ASSERT_NE(grid.coordinateSystem(), nullptr);
     EXPECT_EQ(grid.coordinateSystem()->typeCode(), 32634);
     EXPECT_EQ(grid.coordinateSystem()->unitName(), "Meter");
+    // The projection files through data connections on their folders, as the coordinate
+    // system dialog reads them.
+    DataConnection gridFolder(sharedData("grid/ndvi") + "/");
+    ASSERT_TRUE(gridFolder.connect());
+    CoordSysPtr adf = gridFolder.findArcInfoCoordinateSystem("prj.adf");
+    ASSERT_NE(adf, nullptr);
+    EXPECT_EQ(adf->typeCode(), 32634);
+    EXPECT_EQ(gridFolder.findCoordinateSystem("absent.prj"), nullptr);
+    DataConnection prjFolder(sharedData("prj"));
+    ASSERT_TRUE(prjFolder.connect());
+    CoordSysPtr prj = prjFolder.findCoordinateSystem("WGS84_UTM34N_ESRI.PRJ"); // any case
+    ASSERT_NE(prj, nullptr);
+    EXPECT_TRUE(prj->isSame(*adf));
     // gdalinfo gives the corners; the extent is 38 by 37 cells.
     auto info = runTool("gdalinfo", {sharedData("grid/ndvi/hdr.adf")});
     if (info) {
