@@ -68,6 +68,8 @@ bool HostWindow::createControl() {
                 return false;
             mSettings.setValue(QStringLiteral("IncidentDatabase"),
                                QStringLiteral("sqlite:") + *file);
+            // The environment would win over the choice just made.
+            qunsetenv("FENMAP_DB");
         }
     }
 }
@@ -168,6 +170,7 @@ void HostWindow::chooseDatabase() {
     if (!ok)
         return;
     const QString previous = current;
+    qunsetenv("FENMAP_DB"); // the choice made here wins over the environment
     if (text.trimmed().isEmpty())
         mSettings.remove(QStringLiteral("IncidentDatabase"));
     else

@@ -2,9 +2,12 @@
 // would, with a script console.
 //
 //   fenmap-host [-platform offscreen] [--script FILE] [--settings FILE.ini] [--timing]
+//               [--answer-file PATH]...
 //
 // --script runs the JavaScript file once the window is up and exits with the code the script
 // passes to host.quit() (0 when it ends without calling it, 1 on an uncaught error).
+// --answer-file queues the answer of a file prompt that comes before the script can run (the
+// choice of another incident database at start).
 // --settings keeps the host's settings (InstallFolder, IncidentDatabase) in an INI file.
 // FENMAP_HOME names the installation folder, FENMAP_DB the incident database.
 #include "hostwindow.h"
@@ -42,7 +45,12 @@ int main(int argc, char** argv) {
                                           QStringLiteral("Report the time to the first map."));
     parser.addOption(scriptOption);
     parser.addOption(settingsOption);
+    const QCommandLineOption answerOption(
+        QStringLiteral("answer-file"),
+        QStringLiteral("Answer a file prompt met before the script runs (repeatable)."),
+        QStringLiteral("path"));
     parser.addOption(timingOption);
+    parser.addOption(answerOption);
     parser.process(app);
 
     std::unique_ptr<QSettings> settings =
@@ -53,6 +61,8 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
 
     HostWindow window(*settings, scripted);
+    for (const QString& path : parser.values(answerOption))
+        window.services().queueFile(path);
     if (!window.createControl()) {
         err << "fenmap-host: no incident database could be opened.\n";
         for (const QString& m : window.services().messages())

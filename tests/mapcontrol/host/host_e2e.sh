@@ -37,8 +37,7 @@ expect "demo session" 0 $?
 grep -q "demo session passed" "$work/out1.txt" || { echo "FAIL demo session output"; cat "$work/out1.txt"; fail=1; }
 [ -s "$work/shot.png" ] || { echo "FAIL screenshot missing"; fail=1; }
 
-# 2. An unreachable database: the host says so and stops when no other is chosen; the
-# database the user picks is kept in the settings, and with it the host starts cleanly.
+# 2. An unreachable database: the host says so and stops when no other is chosen.
 cat >"$work/pick.js" <<'JS'
 host.quit(control.MissionID === 1 ? 0 : 1);
 JS
@@ -46,7 +45,12 @@ FENMAP_HOME=$demo FENMAP_DB="sqlite:$work/missing/none.sqlite" \
   "$bin/fenmap-host" --settings "$work/b.ini" --script "$work/pick.js" >"$work/out2.txt" 2>&1
 expect "unreachable database, no other chosen" 3 $?
 grep -q "could not be opened" "$work/out2.txt" || { echo "FAIL no clear message"; fail=1; }
-printf '[General]\nIncidentDatabase=sqlite:%s\n' "$demo/Data/main.sqlite" >"$work/c.ini"
+# The user picks the demo database at the prompt; the host starts on it and keeps the choice.
+FENMAP_HOME=$demo FENMAP_DB="sqlite:$work/missing/none.sqlite" \
+  "$bin/fenmap-host" --settings "$work/c.ini" --answer-file "$demo/Data/main.sqlite" \
+  --script "$work/pick.js" >/dev/null 2>&1
+expect "another database picked at the prompt" 0 $?
+grep -q "IncidentDatabase=sqlite:$demo/Data/main.sqlite" "$work/c.ini" || { echo "FAIL choice not kept"; fail=1; }
 FENMAP_HOME=$demo "$bin/fenmap-host" --settings "$work/c.ini" --script "$work/pick.js" >/dev/null 2>&1
 expect "database chosen in the settings" 0 $?
 
