@@ -167,23 +167,18 @@ TEST(Tracking, RectangleAndCircleFollowTheDragOfThePressedButton) {
 TEST(Tracking, WindowKeepsPaintingAndRunningEventsDuringTheCall) {
     Window w;
     PolygonPtr result;
-    int otherEvents = 0;
+    // An event from elsewhere, queued before the call: it runs while the tracking goes on.
+    bool otherRanDuringTracking = false;
     QImage during;
-    QTimer other;
-    QObject::connect(&other, &QTimer::timeout, [&] { ++otherEvents; });
-    other.start(0);
+    QTimer::singleShot(0, [&] { otherRanDuringTracking = w.map.isTracking(); });
     // Started without a pressed button: the first click is the first vertex.
-    QTimer::singleShot(0, [&] { result = w.map.trackPolygon(); });
     schedule({[&] { QTest::mouseClick(&w.map, Qt::LeftButton, {}, QPoint(20, 20)); },
               [&] { QTest::mouseClick(&w.map, Qt::LeftButton, {}, QPoint(180, 20)); },
               [&] { QTest::mouseMove(&w.map, QPoint(180, 80)); },
               [&] { during = w.map.grab().toImage(); },
               [&] { QTest::mouseDClick(&w.map, Qt::LeftButton, {}, QPoint(180, 80)); }});
-    while (!result) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    other.stop();
-    EXPECT_GT(otherEvents, 3);
+    result = w.map.trackPolygon();
+    EXPECT_TRUE(otherRanDuringTracking);
     ASSERT_EQ(result->partCount(), 1);
     expectPoints(result->part(0), {{20, 20}, {180, 20}, {180, 80}}, w.map);
     // The rubber band was on screen between the clicked vertices.
@@ -199,7 +194,8 @@ TEST(Tracking, WindowKeepsPaintingAndRunningEventsDuringTheCall) {
     };
     EXPECT_GT(dark(QRect(30, 19, 140, 3)), 30); // from the first vertex to the second
     EXPECT_GT(dark(QRect(179, 25, 3, 50)), 10); // from the second to the pointer
-    EXPECT_EQ(dark(QRect(40, 40, 100, 40)), 0); // nothing elsewhere
+    EXPECT_GT(dark(QRect(95, 45, 10, 10)), 0);  // the closing edge back to the first
+    EXPECT_EQ(dark(QRect(20, 60, 40, 35)), 0);  // nothing elsewhere
     // A second tracking while one runs is refused with an empty shape.
     schedule({[&] { EXPECT_TRUE(w.map.trackLine()->isEmpty()); },
               [&] { QTest::keyClick(&w.map, Qt::Key_Escape); }});
