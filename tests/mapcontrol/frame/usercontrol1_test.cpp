@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMetaClassInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -249,6 +251,27 @@ TEST_F(UserControl1Test, OpenConfigfileAddsTheTemplatesShapes) {
     ASSERT_EQ(moduleState().colDrawnLines->count(), 1);
     EXPECT_EQ(moduleState().colDrawnLines->item(1)->TrailName(), "Road");
     EXPECT_EQ(moduleState().colDrawnPolygons->count(), 0);
+}
+
+TEST(FrmPRojectorForm, OpensOnProjectedAndFindsEntriesAsTheUserTypes) {
+    Messages messages;
+    Files files;
+    frmPRojector form(messages, files);
+    EXPECT_EQ(form.windowTitle(), "Select Map Datum/Projection");
+    EXPECT_TRUE(form.findChild<QRadioButton*>("OptCS(0)")->isChecked());
+    auto* combo = form.findChild<QComboBox*>("CboCS");
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(combo->currentText(), form.model().projectedList().first());
+    QCompleter* completer = combo->completer();
+    completer->setCompletionPrefix("UTM zone 10N");
+    QStringList found;
+    for (int i = 0; completer->setCurrentRow(i); ++i)
+        found << completer->currentCompletion();
+    EXPECT_TRUE(found.contains("WGS 84 / UTM zone 10N[32610]")) << found.join("|").toStdString();
+    EXPECT_FALSE(found.contains(form.model().projectedList().first()));
+    form.findChild<QRadioButton*>("OptCS(1)")->click();
+    EXPECT_EQ(combo->currentText(), form.model().geographicList().first());
+    EXPECT_EQ(combo->count(), form.model().geographicList().size());
 }
 
 TEST(FrmCad, StartsWithLinesAndForgetsTheFileOnClose) {
