@@ -114,9 +114,9 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
                      float cl1, float ratio) {
     const RecursionTable& recursion = recursionTable();
 
-    // The coefficients with one zero ahead, so that the block of degree n starts at n*n - 2
-    // and order m of it sits at offsets 2m and 2m + 1: (g(n,m), h(n,m)), and (unused, g(n,0))
-    // for order 0. Zeros behind, for the last block.
+    // The coefficients behind two zeros, so that c[n*n + 2m] and c[n*n + 2m + 1] hold the pair
+    // (g(n,m), h(n,m)) of order m, and (h(n-1,n-1) or zero, g(n,0)) for order 0, whose first
+    // entry gets no weight. Zeros behind, for the last block.
     float c[2 + kMaxCoefficients + 2 * kLanes];
     const int count = degree * (degree + 2);
     c[0] = 0.0f;
