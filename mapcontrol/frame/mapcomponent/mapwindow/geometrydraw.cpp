@@ -599,10 +599,11 @@ QImage warpImage(const ImageLayer& layer, const CoordSys& layerCs, const CoordSy
                               (gx[k01] * (1 - fx) + gx[k11] * fx) * fy;
             const double ly = (gy[k00] * (1 - fx) + gy[k10] * fx) * (1 - fy) +
                               (gy[k01] * (1 - fx) + gy[k11] * fx) * fy;
-            const int sx = static_cast<int>((lx - area.left()) / area.width() * srcSize.width());
-            const int sy = static_cast<int>((area.top() - ly) / area.height() * srcSize.height());
-            if (sx >= 0 && sy >= 0 && sx < src.width() && sy < src.height()) {
-                line[x] = src.pixel(sx, sy);
+            // Range test in floating point before the conversion to int.
+            const double fx2 = (lx - area.left()) / area.width() * srcSize.width();
+            const double fy2 = (area.top() - ly) / area.height() * srcSize.height();
+            if (fx2 >= 0 && fy2 >= 0 && fx2 < src.width() && fy2 < src.height()) {
+                line[x] = src.pixel(static_cast<int>(fx2), static_cast<int>(fy2));
             }
         }
     }

@@ -586,7 +586,7 @@ QFont fontFor(const DrawPass& pass, const TextSymbol& ts) {
         const double pt = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
         px = pt * 96.0 / 72.0 * pass.ratio; // points to pixels at 96 dpi
     }
-    font.setPixelSize(std::clamp(static_cast<int>(std::lround(px)), 1, 4096));
+    font.setPixelSize(static_cast<int>(std::lround(std::clamp(px, 1.0, 4096.0))));
     return font;
 }
 
@@ -713,8 +713,8 @@ void drawPlacedLabels(DrawPass& pass, LayerEntry& e, const MapLayer& layer, cons
 
 void drawImageLayer(DrawPass& pass, const ImageLayer& layer, const CoordSysPtr& mapCs,
                     QString& error) {
-    const QSize size(std::max(1, static_cast<int>(std::ceil(pass.target.width()))),
-                     std::max(1, static_cast<int>(std::ceil(pass.target.height()))));
+    const QSize size(static_cast<int>(std::ceil(std::clamp(pass.target.width(), 1.0, 32767.0))),
+                     static_cast<int>(std::ceil(std::clamp(pass.target.height(), 1.0, 32767.0))));
     const CoordSysPtr cs = layer.coordinateSystem();
     QImage picture;
     if (!mapCs || !cs || cs->isSame(*mapCs)) {

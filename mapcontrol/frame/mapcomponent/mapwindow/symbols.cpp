@@ -86,8 +86,9 @@ Qt::PenStyle penStyleOf(int style) {
     }
 }
 
+// Sizes beyond a few thousand pixels draw nothing sensible and only slow the rasteriser.
 double widthOf(double size, double pixelRatio) {
-    return std::isfinite(size) && size > 0 ? size * pixelRatio : 0.0;
+    return std::isfinite(size) && size > 0 ? std::min(size, 4096.0) * pixelRatio : 0.0;
 }
 
 } // namespace
@@ -177,7 +178,7 @@ void drawMarker(QPainter& painter, QPointF at, const Symbol& symbol, double pixe
         break;
     case MarkerStyle::TrueType: {
         QFont font(symbol.fontName());
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+        font.setPixelSize(static_cast<int>(std::lround(std::clamp(size, 1.0, 4096.0))));
         painter.setFont(font);
         painter.setPen(colour);
         const QString text(QChar(static_cast<char16_t>(symbol.characterIndex() & 0xFFFF)));

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <proj.h>
 
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+
 #include <cmath>
 #include <functional>
 
@@ -203,6 +206,75 @@ TEST(Reprojection, GeographicLayerLandsWherePROJPutsItInUtm) {
             EXPECT_NEAR(sx / n, at.x(), 1.0) << c.mapCrs;
             EXPECT_NEAR(sy / n, at.y(), 1.0) << c.mapCrs;
         }
+    }
+}
+
+// A GeoTIFF in geographic coordinates, lon 14..16, lat 46..48, one colour per quadrant.
+QString writeQuadrantTiff(const QString& folder) {
+    GDALAllRegister();
+    QString path = folder + "/quadrants.tif";
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    GDALDataset* ds = driver->Create(path.toUtf8().constData(), 200, 200, 3, GDT_Byte, nullptr);
+    double gt[6] = {14.0, 0.01, 0, 48.0, 0, -0.01};
+    ds->SetGeoTransform(gt);
+    OGRSpatialReference srs;
+    srs.importFromEPSG(4326);
+    ds->SetSpatialRef(&srs);
+    const QColor colours[2][2] = {{Qt::red, Qt::green}, {Qt::blue, Qt::yellow}}; // [row][col]
+    std::vector<GByte> band(200 * 200);
+    for (int b = 0; b < 3; ++b) {
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                const QColor c = colours[y / 100][x / 100];
+                band[static_cast<std::size_t>(y * 200 + x)] =
+                    static_cast<GByte>(b == 0   ? c.red()
+                                       : b == 1 ? c.green()
+                                                : c.blue());
+            }
+        }
+        if (ds->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, 0, 200, 200, band.data(), 200, 200,
+                                               GDT_Byte, 0, 0, nullptr) != CE_None) {
+            path.clear();
+        }
+    }
+    GDALClose(ds);
+    return path;
+}
+
+TEST(Reprojection, GeographicImageIsWarpedIntoTheMapSystem) {
+    QTemporaryDir dir;
+    const QString tiff = writeQuadrantTiff(dir.path());
+    auto image = std::make_shared<ImageLayer>(tiff);
+    ASSERT_TRUE(image->valid());
+    for (int code : {4326, 32633}) {
+        MapView view;
+        view.setViewportSize(QSize(300, 300));
+        view.setCoordinateSystem(CoordSys::fromCode(code));
+        view.setBackColor(rgb(255, 255, 255));
+        ASSERT_TRUE(view.addLayer(image));
+        const char* crs = code == 4326 ? "EPSG:4326" : "EPSG:32633";
+        const Point sw = projForward("EPSG:4326", crs, 13.5, 45.5);
+        const Point ne = projForward("EPSG:4326", crs, 16.5, 48.5);
+        ASSERT_TRUE(view.setExtent(Rectangle(sw.x(), ne.y(), ne.x(), sw.y())));
+        const QImage picture = view.layerImage();
+        struct Probe {
+            double lon, lat;
+            QColor colour;
+        };
+        const Probe probes[] = {{14.5, 47.5, Qt::red},   {15.5, 47.5, Qt::green},
+                                {14.5, 46.5, Qt::blue},  {15.5, 46.5, Qt::yellow},
+                                {13.7, 47.0, Qt::white}, {16.3, 46.0, Qt::white}};
+        for (const Probe& p : probes) {
+            const QPointF at = view.fromMapPoint(projForward("EPSG:4326", crs, p.lon, p.lat));
+            EXPECT_EQ(QColor(picture.pixel(at.toPoint())), p.colour)
+                << crs << " at " << p.lon << "," << p.lat;
+        }
+        // The quadrants' common corner lands where PROJ puts 15 E, 47 N, within a pixel.
+        const QPointF corner = view.fromMapPoint(projForward("EPSG:4326", crs, 15.0, 47.0));
+        EXPECT_EQ(QColor(picture.pixel(QPoint(int(corner.x()) - 2, int(corner.y()) - 2))),
+                  QColor(Qt::red));
+        EXPECT_EQ(QColor(picture.pixel(QPoint(int(corner.x()) + 2, int(corner.y()) + 2))),
+                  QColor(Qt::yellow));
     }
 }
 
