@@ -31,8 +31,7 @@ const QSize kSize(1280, 800);
 
 bool haveData() {
     if (!QFileInfo::exists(kShapefile)) {
-        QProcess::execute(QStringLiteral("bash"),
-                          {QStringLiteral(NATURAL_EARTH_SCRIPT), kFolder});
+        QProcess::execute(QStringLiteral("bash"), {QStringLiteral(NATURAL_EARTH_SCRIPT), kFolder});
     }
     return QFileInfo::exists(kShapefile);
 }
@@ -42,7 +41,8 @@ MapLayerPtr statesLayer() {
     if (!conn.connect()) {
         return nullptr;
     }
-    auto layer = std::make_shared<MapLayer>(conn.findGeoDataset(QStringLiteral("states_provinces")));
+    auto layer =
+        std::make_shared<MapLayer>(conn.findGeoDataset(QStringLiteral("states_provinces")));
     return layer->valid() ? layer : nullptr;
 }
 

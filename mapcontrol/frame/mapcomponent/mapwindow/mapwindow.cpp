@@ -335,7 +335,7 @@ bool MapWindow::runTracking(Mode mode) {
     mLoop = &loop;
     loop.exec();
     if (!self) {
-        return false;
+        return false; // the window went during the call: touch nothing of it
     }
     mLoop = nullptr;
     const bool accepted = mAccepted;
@@ -358,7 +358,6 @@ LinePtr MapWindow::trackLine() {
     if (runTracking(Mode::Line) && mVertices.size() >= 2) {
         line->addPart(Points(trackedPoints()));
     }
-    mVertices.clear();
     return line;
 }
 
@@ -367,7 +366,6 @@ PolygonPtr MapWindow::trackPolygon() {
     if (runTracking(Mode::Polygon) && mVertices.size() >= 3) {
         polygon->addPart(Points(trackedPoints()));
     }
-    mVertices.clear();
     return polygon;
 }
 
@@ -394,7 +392,6 @@ EllipsePtr MapWindow::trackCircle() {
 
 void MapWindow::pan() {
     if (!runTracking(Mode::Pan)) {
-        update();
         return;
     }
     const QPointF moved = mCurrent - mDragStart;

@@ -122,7 +122,8 @@ protected:
 
 private:
     enum class Mode { None, Line, Polygon, Rectangle, Circle, Pan };
-    // Runs the nested loop of a tracking; false when it was abandoned (or the window went).
+    // Runs the nested loop of a tracking; false when it was abandoned or the window was
+    // destroyed during the call (then the callers touch no member).
     bool runTracking(Mode mode);
     void finishTracking(bool accepted);
     void recompose();

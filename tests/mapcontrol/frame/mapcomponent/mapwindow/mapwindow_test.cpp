@@ -202,6 +202,22 @@ TEST(Tracking, WindowKeepsPaintingAndRunningEventsDuringTheCall) {
     EXPECT_TRUE(w.map.trackLine()->isEmpty());
 }
 
+TEST(Tracking, WindowClosedOrDestroyedDuringTheCallGivesAnEmptyShape) {
+    auto* map = new MapWindow;
+    map->resize(200, 100);
+    map->show();
+    map->setExtent(Rectangle(0, 50, 100, 0));
+    schedule({[&] { QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(10, 10)); },
+              [&] { map->hide(); }});
+    EXPECT_TRUE(map->trackPolygon()->isEmpty());
+    EXPECT_FALSE(map->isTracking());
+    map->show();
+    schedule({[&] { QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(10, 10)); },
+              [&] { QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(90, 10)); },
+              [&] { delete map; }});
+    EXPECT_TRUE(map->trackLine()->isEmpty());
+}
+
 TEST(Tracking, ScriptedTrackerHandsOutQueuedShapesThenEmptyOnes) {
     ScriptedTracker t;
     t.queue(std::make_shared<Line>(std::vector<Points>{Points{Point(0, 0), Point(1, 1)}}));
