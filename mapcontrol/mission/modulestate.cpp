@@ -2,9 +2,16 @@
 
 #include "databaselocation.h"
 
+#include <QSqlDatabase>
+
 namespace fenmap {
 
 ModuleState::ModuleState() {
+    // Qt keeps its database connections in a registry that is built on first
+    // use and torn down with the other statics. Touching it here finishes its
+    // construction before ours, so it outlives a connection still held in
+    // IncidentConnection when the process ends.
+    (void)QSqlDatabase::contains(QString());
     createCollections();
     CurrentSelection = std::make_shared<TempSelect>();
 }
