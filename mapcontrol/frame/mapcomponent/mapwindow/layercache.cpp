@@ -189,9 +189,36 @@ bool VectorCache::load(const MapLayer& layer, const CoordSysPtr& mapCs) {
             return false;
         }
         std::vector<int> ok(mX.size(), 0);
+        const std::vector<double> sourceX = mX, sourceY = mY;
         ct->Transform(mX.size(), mX.data(), mY.data(), nullptr, ok.data());
+        // A projection taken beyond its domain can answer without an error and still fold the
+        // point back onto another place (Transverse Mercator more than 90 degrees from its
+        // central meridian); such points do not come back on the inverse and are dropped, so
+        // a world layer in a UTM map shows the zone's side of the world instead of stripes.
+        std::vector<double> backX = mX, backY = mY;
+        std::vector<int> backOk(mX.size(), 0);
+        std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> inverse(ct->GetInverse());
+        if (inverse) {
+            inverse->Transform(backX.size(), backX.data(), backY.data(), nullptr, backOk.data());
+        } else {
+            backX = sourceX;
+            backY = sourceY;
+            std::fill(backOk.begin(), backOk.end(), 1);
+        }
+        const double tolerance = layerCs->isProjected() ? 1e-3 : 1e-6; // metres, degrees
+        // Transverse Mercator maps the far hemisphere too, beyond the poles and mirrored; a
+        // feature reaching there is drawn as bands across the map. Only the hemisphere about
+        // the central meridian is kept (GeoTIFF projection code 1).
+        const bool transverseMercator =
+            !layerCs->isProjected() && mapCs->isProjected() && mapCs->projectionType() == 1;
+        const double centralMeridian =
+            transverseMercator ? mapCs->parameter(ProjParm::NatOriginLong) : 0.0;
         for (std::size_t i = 0; i < mX.size(); ++i) {
-            if (!ok[i] || !std::isfinite(mX[i]) || !std::isfinite(mY[i])) {
+            const bool back = backOk[i] && std::abs(backX[i] - sourceX[i]) <= tolerance &&
+                              std::abs(backY[i] - sourceY[i]) <= tolerance;
+            const bool near = !transverseMercator ||
+                              std::abs(std::remainder(sourceX[i] - centralMeridian, 360.0)) < 90.0;
+            if (!ok[i] || !back || !near || !std::isfinite(mX[i]) || !std::isfinite(mY[i])) {
                 mX[i] = kNaN;
                 mY[i] = kNaN;
             }
@@ -202,7 +229,12 @@ bool VectorCache::load(const MapLayer& layer, const CoordSysPtr& mapCs) {
         double x0 = kNaN, y0 = kNaN, x1 = kNaN, y1 = kNaN;
         const std::uint32_t from = mPartStart[cf.firstPart];
         const std::uint32_t to = mPartStart[cf.firstPart + cf.partCount];
-        for (std::uint32_t i = from; i < to; ++i) {
+        // An area missing some of its vertices would be drawn with false edges across the
+        // gap: it is left out whole. Lines and points keep what converted.
+        const bool whole =
+            mType != ShapeType::Polygon || std::none_of(mX.begin() + from, mX.begin() + to,
+                                                        [](double v) { return std::isnan(v); });
+        for (std::uint32_t i = from; i < to && whole; ++i) {
             if (std::isnan(mX[i])) {
                 continue;
             }

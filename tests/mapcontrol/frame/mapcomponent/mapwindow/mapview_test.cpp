@@ -209,6 +209,31 @@ TEST(Reprojection, GeographicLayerLandsWherePROJPutsItInUtm) {
     }
 }
 
+TEST(Reprojection, TransverseMercatorKeepsTheHemisphereOfItsCentralMeridian) {
+    // UTM zone 10N (central meridian 123 W): a square near it, one on the far side of the
+    // world, and one straddling 90 degrees from it (33 W), which is left out whole.
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeShapefile(dir.path(), "world", "polygon", 4326, {{"name"}},
+                               {{"POLYGON ((-125 45,-121 45,-121 49,-125 49,-125 45))", {"near"}},
+                                {"POLYGON ((60 40,70 40,70 50,60 50,60 40))", {"far"}},
+                                {"POLYGON ((-35 0,-30 0,-30 5,-35 5,-35 0))", {"straddling"}}}));
+    MapView view;
+    view.setViewportSize(QSize(200, 200));
+    view.setCoordinateSystem(CoordSys::fromCode(32210));
+    ASSERT_TRUE(view.addLayer(openLayer(dir.path(), "world")));
+    const Rectangle full = view.fullExtent();
+    // The layer holds the square's four corners only: they bound what is drawn.
+    Rectangle corners;
+    for (const auto& [lon, lat] : {std::pair(-125, 45), {-121, 45}, {-121, 49}, {-125, 49}}) {
+        const Point p = projForward("EPSG:4326", "EPSG:32210", lon, lat);
+        corners = corners.united(Rectangle(p.x(), p.y(), p.x(), p.y()));
+    }
+    EXPECT_NEAR(full.left(), corners.left(), 0.01); // metres
+    EXPECT_NEAR(full.right(), corners.right(), 0.01);
+    EXPECT_NEAR(full.top(), corners.top(), 0.01);
+    EXPECT_NEAR(full.bottom(), corners.bottom(), 0.01);
+}
+
 // A GeoTIFF in geographic coordinates, lon 14..16, lat 46..48, one colour per quadrant.
 QString writeQuadrantTiff(const QString& folder) {
     GDALAllRegister();
