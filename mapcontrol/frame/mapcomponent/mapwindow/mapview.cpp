@@ -668,7 +668,6 @@ void drawPlacedLabels(DrawPass& pass, LayerEntry& e, const MapLayer& layer, cons
         if (!std::isfinite(anchor.x()) || !std::isfinite(anchor.y())) {
             continue;
         }
-        const QRectF textBox = metrics.boundingRect(text);
         const double w = metrics.horizontalAdvance(text);
         const double h = metrics.height();
         // Candidates: centred on the anchor, and above or below the band a centred label
@@ -684,7 +683,6 @@ void drawPlacedLabels(DrawPass& pass, LayerEntry& e, const MapLayer& layer, cons
         if (!polygons && r.placeBelow()) {
             candidates.emplace_back(anchor.x() - w / 2, anchor.y() + gap, w, h);
         }
-        Q_UNUSED(textBox);
         for (const QRectF& c : candidates) {
             if (!pass.target.contains(c)) {
                 continue;
