@@ -2,6 +2,7 @@
 // vertices) at full extent into a 1280 x 800 image:
 //   BM_BareOgrQPainter   read with OGR, draw the same polygons with QPainter, nothing else
 //   BM_FirstDraw         a new map painter on the layer: read, keep, draw
+//   BM_FirstDrawInUtm    the same, converted into UTM zone 10N on the way
 //   BM_Refresh           the same map drawn again (nothing read)
 //   BM_RedrawAfterPan    the map panned by 40 pixels and drawn again
 // All draw antialiased with a one-pixel black outline over a grey fill.
@@ -125,6 +126,27 @@ void BM_FirstDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstDraw)->Unit(benchmark::kMillisecond);
+
+// The same first draw with the layer converted on the fly into UTM zone 10N (WGS 72), at
+// the full extent of what converts (the hemisphere about 123 W).
+void BM_FirstDrawInUtm(benchmark::State& state) {
+    if (!haveData()) {
+        state.SkipWithError("Natural Earth shapefile missing");
+        return;
+    }
+    const MapLayerPtr layer = statesLayer();
+    const CoordSysPtr utm = CoordSys::fromCode(32210);
+    for (auto _ : state) {
+        MapView view;
+        view.setCoordinateSystem(utm);
+        view.setViewportSize(kSize);
+        view.addLayer(layer);
+        view.setExtent(view.fullExtent());
+        const QImage image = view.layerImage();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_FirstDrawInUtm)->Unit(benchmark::kMillisecond);
 
 void BM_Refresh(benchmark::State& state) {
     if (!haveData()) {

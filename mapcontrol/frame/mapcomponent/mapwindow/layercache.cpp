@@ -191,21 +191,6 @@ bool VectorCache::load(const MapLayer& layer, const CoordSysPtr& mapCs) {
         std::vector<int> ok(mX.size(), 0);
         const std::vector<double> sourceX = mX, sourceY = mY;
         ct->Transform(mX.size(), mX.data(), mY.data(), nullptr, ok.data());
-        // A projection taken beyond its domain can answer without an error and still fold the
-        // point back onto another place (Transverse Mercator more than 90 degrees from its
-        // central meridian); such points do not come back on the inverse and are dropped, so
-        // a world layer in a UTM map shows the zone's side of the world instead of stripes.
-        std::vector<double> backX = mX, backY = mY;
-        std::vector<int> backOk(mX.size(), 0);
-        std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> inverse(ct->GetInverse());
-        if (inverse) {
-            inverse->Transform(backX.size(), backX.data(), backY.data(), nullptr, backOk.data());
-        } else {
-            backX = sourceX;
-            backY = sourceY;
-            std::fill(backOk.begin(), backOk.end(), 1);
-        }
-        const double tolerance = layerCs->isProjected() ? 1e-3 : 1e-6; // metres, degrees
         // Transverse Mercator maps the far hemisphere too, beyond the poles and mirrored; a
         // feature reaching there is drawn as bands across the map. Only the hemisphere about
         // the central meridian is kept (GeoTIFF projection code 1).
@@ -213,6 +198,22 @@ bool VectorCache::load(const MapLayer& layer, const CoordSysPtr& mapCs) {
             !layerCs->isProjected() && mapCs->isProjected() && mapCs->projectionType() == 1;
         const double centralMeridian =
             transverseMercator ? mapCs->parameter(ProjParm::NatOriginLong) : 0.0;
+        // Other projections taken beyond their domain can answer without an error and still
+        // fold a point back onto another place; such points do not come back on the inverse
+        // and are dropped.
+        std::vector<double> backX, backY;
+        std::vector<int> backOk(mX.size(), 1);
+        std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> inverse(
+            transverseMercator ? nullptr : ct->GetInverse());
+        if (inverse) {
+            backX = mX;
+            backY = mY;
+            inverse->Transform(backX.size(), backX.data(), backY.data(), nullptr, backOk.data());
+        } else {
+            backX = sourceX;
+            backY = sourceY;
+        }
+        const double tolerance = layerCs->isProjected() ? 1e-3 : 1e-6; // metres, degrees
         for (std::size_t i = 0; i < mX.size(); ++i) {
             const bool back = backOk[i] && std::abs(backX[i] - sourceX[i]) <= tolerance &&
                               std::abs(backY[i] - sourceY[i]) <= tolerance;
