@@ -20,7 +20,13 @@ done
 if [ -z "$gpkg" ]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  if (cd "$work" && timeout 300 apt-get download qgis-common >/dev/null 2>&1); then
+  # A fresh machine may have no package lists yet: read them once and try again.
+  if ! (cd "$work" && timeout 300 apt-get download qgis-common >/dev/null 2>&1) &&
+     [ "$(id -u)" -eq 0 ]; then
+    timeout 300 apt-get update -qq >/dev/null 2>&1
+  fi
+  if ls "$work"/qgis-common_*.deb >/dev/null 2>&1 ||
+     (cd "$work" && timeout 300 apt-get download qgis-common >/dev/null 2>&1); then
     mkdir -p "$cache/qgis-common"
     dpkg -x "$work"/qgis-common_*.deb "$cache/qgis-common" 2>/dev/null
   fi
