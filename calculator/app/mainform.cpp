@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -867,6 +868,19 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Without a window manager (a kiosk display, a bare X server) a shown window is never
+    // activated, and the start position would never be taken; so it is taken once the event
+    // loop runs after the first showing, unless an activation came first.
+    QTimer::singleShot(0, this, [this] {
+        if (!mActivatedOnce && isVisible()) {
+            mActivatedOnce = true;
+            FormActivate();
+        }
+    });
 }
 
 void TMainForm::changeEvent(QEvent* event) {

@@ -418,6 +418,29 @@ TEST_F(WindowState, ControlsCarryNamesHintsAndRanges) {
         EXPECT_EQ(form->ContinentSwitch->itemText(i), quarters[i]);
 }
 
+// A window that is shown but never activated (no window manager) still takes its start
+// position once its event loop runs; a later activation does not take it again.
+TEST(WindowShownWithoutActivation, TakesStartPositionOnce) {
+    TMainForm form;
+    int taken = 0;
+    form.StartPositionSource = [&taken](TMainForm& f) {
+        ++taken;
+        f.Longitude = -122 * DegToRad;
+        f.Latitude = 37 * DegToRad;
+        f.DecimalDate = 2003.5f;
+    };
+    form.setAttribute(Qt::WA_DontShowOnScreen); // never activated, as without a window manager
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&taken] { return taken > 0; }, 1000));
+    EXPECT_EQ(form.LonEdit->text(), " 122");
+    EXPECT_EQ(form.Zone, 10);
+    EXPECT_TRUE(form.NoSkipFlagSet());
+    form.activateWindow();
+    (void)QTest::qWaitForWindowActive(&form, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taken, 1);
+}
+
 // The window at construction, before any activation: flags consumed, marker suspended.
 TEST(WindowConstruction, StartsAtOriginWithFlagsConsumed) {
     TMainForm form;
