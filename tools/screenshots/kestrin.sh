@@ -4,7 +4,7 @@
 # configuration folder. Needs xvfb-run and ImageMagick's import.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-out=${1:-docs/kestrin.png}
+out=$(realpath -m "${1:-docs/kestrin.png}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/cfg/Brantel"
@@ -15,7 +15,7 @@ export XDG_CONFIG_HOME="$work/cfg"
 "$PWD/build/bin/kestrin" &
 pid=\$!
 sleep 4
-import -window root -crop 560x410+0+0 "$PWD/$out"
+import -window root -crop 560x410+0+0 "$out"
 kill \$pid
 SHOT
 xvfb-run -a -s "-screen 0 900x650x24" bash "$work/shot.sh"
