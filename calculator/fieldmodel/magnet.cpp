@@ -1,5 +1,6 @@
 #include "magnet.h"
 
+#include "arctangent.h"
 #include "coefficients.h"
 
 #include <algorithm>
@@ -438,7 +439,7 @@ void magnet1::derive_elements() {
         declination = kUndeterminedAngle;
         return;
     }
-    inclination = std::atan2(z, horizontal);
+    inclination = arctangent2(z, horizontal);
     if (horizontal < 0.0001f) {
         declination = kUndeterminedAngle;
         return;
@@ -450,9 +451,9 @@ void magnet1::derive_elements() {
     // nT, D -172.7 degrees in 1900), and the half-angle form itself by up to 0.04 degree in
     // single precision. A field pointing due south (y = 0) gives exactly a half turn.
     if (horizontal + x < 200.0f)
-        declination = std::atan2(y, x);
+        declination = arctangent2(y, x);
     else
-        declination = 2.0f * std::atan2(y, horizontal + x);
+        declination = 2.0f * arctangent2(y, horizontal + x);
 }
 
 } // namespace kestrin
