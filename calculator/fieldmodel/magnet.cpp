@@ -439,21 +439,21 @@ void magnet1::derive_elements() {
         declination = kUndeterminedAngle;
         return;
     }
-    inclination = arctangent2(z, horizontal);
-    if (horizontal < 0.0001f) {
-        declination = kUndeterminedAngle;
-        return;
-    }
+    // Both angles at once; the declination's is of no use where the horizontal field vanishes.
     // Half-angle form D = 2 atan(y / (H + x)). Where the field points nearly south, H + x is
     // the difference of two nearly equal floats and loses its digits; below 200 nT the direct
     // form atan2(y, x), well conditioned near a half turn, is used instead. A flat half turn
     // in that band would be wrong by up to 7 degrees near the south geographic pole (H 13000
     // nT, D -172.7 degrees in 1900), and the half-angle form itself by up to 0.04 degree in
     // single precision. A field pointing due south (y = 0) gives exactly a half turn.
-    if (horizontal + x < 200.0f)
-        declination = arctangent2(y, x);
-    else
-        declination = 2.0f * arctangent2(y, horizontal + x);
+    const bool southward = horizontal + x < 200.0f;
+    const AnglePair angles = arctangent2Pair(z, horizontal, y, southward ? x : horizontal + x);
+    inclination = angles.first;
+    if (horizontal < 0.0001f) {
+        declination = kUndeterminedAngle;
+        return;
+    }
+    declination = southward ? angles.second : 2.0f * angles.second;
 }
 
 } // namespace kestrin

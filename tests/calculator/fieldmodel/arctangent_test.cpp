@@ -136,5 +136,30 @@ TEST(Arctangent, SpecialValuesAsLibrary) {
     EXPECT_EQ(arctangent2(-0.0f, -13503.0f), -3.14159274f);
 }
 
+// Two pairs at once: each lane is its own arctangent, whatever the other lane holds; a special
+// value in one lane sends both to the library.
+TEST(Arctangent, PairsAreIndependentLanes) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> field(-70000.0f, 70000.0f);
+    const float specials[] = {0.0f, -0.0f, kInf, -kInf, kNaN};
+    for (int i = 0; i < 100000; ++i) {
+        const float y0 = field(random), x0 = field(random);
+        const float y1 = field(random), x1 = field(random);
+        const AnglePair both = arctangent2Pair(y0, x0, y1, x1);
+        EXPECT_EQ(floatLine(both.first), floatLine(arctangent2(y0, x0)));
+        EXPECT_EQ(floatLine(both.second), floatLine(arctangent2(y1, x1)));
+        if (i % 1000 == 0) {
+            for (float special : specials) {
+                const AnglePair mixed = arctangent2Pair(special, x0, y1, special);
+                EXPECT_EQ(floatLine(mixed.second), floatLine(std::atan2(y1, special)));
+                if (!std::isnan(special))
+                    EXPECT_EQ(floatLine(mixed.first), floatLine(std::atan2(special, x0)));
+                else
+                    EXPECT_TRUE(std::isnan(mixed.first));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrin::test
