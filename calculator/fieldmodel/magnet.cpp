@@ -115,16 +115,20 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
                      float cl1, float ratio) {
     const RecursionTable& recursion = recursionTable();
 
-    // The coefficients behind two zeros, so that c[n*n + 2m] and c[n*n + 2m + 1] hold the pair
-    // (g(n,m), h(n,m)) of order m, and (h(n-1,n-1) or zero, g(n,0)) for order 0, whose first
-    // entry gets no weight. Zeros behind, for the last block.
-    float c[2 + kMaxCoefficients + 2 * kLanes];
+    // Degree n >= 2 reads its pairs in place: coefficients[n*n - 2 + 2m] and the entry after
+    // it hold (g(n,m), h(n,m)) of order m, and (h(n-1,n-1), g(n,0)) for order 0, whose first
+    // entry gets no weight. The last block of a degree runs into the next degree, whose
+    // entries meet zero p and q. Two blocks would leave the array: the first of degree 1
+    // (from index -1) and the last of the highest degree; they come from these copies, with
+    // zeros in place of the entries outside the set.
     const int count = degree * (degree + 2);
-    c[0] = 0.0f;
-    c[1] = 0.0f;
-    std::memcpy(c + 2, coefficients, sizeof(float) * count);
-    for (int i = 2 + count; i < 2 + count + 2 * kLanes; ++i)
-        c[i] = 0.0f;
+    const float firstPairs[2 * kLanes] = {0.0f, coefficients[0], coefficients[1], coefficients[2]};
+    float lastPairs[2 * kLanes];
+    {
+        const int start = degree * degree - 2 + 2 * kLanes * (degree / kLanes);
+        for (int i = 0; i < 2 * kLanes; ++i)
+            lastPairs[i] = start + i < count ? coefficients[start + i] : 0.0f;
+    }
 
     // Weights of the first and second entry of each order's pair: c_m = g cl_m + h sl_m for
     // the north and down sums, e_m = m (g sl_m - h cl_m) for the east sum (without m in the
@@ -236,13 +240,16 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
             q[n][blocks] = Float4{};
         }
 
-        const float* block = c + n * n;
         Float4 x = {};
         Float4 y = {};
         Float4 z = {};
         for (int b = 0; b < blocks; ++b) {
-            const Float4 low = loadFloat4(block + 2 * kLanes * b);
-            const Float4 high = loadFloat4(block + 2 * kLanes * b + kLanes);
+            const float* pairs = n == 1 ? firstPairs
+                                 : n == degree && b == blocks - 1
+                                     ? lastPairs
+                                     : coefficients + (n * n - 2 + 2 * kLanes * b);
+            const Float4 low = loadFloat4(pairs);
+            const Float4 high = loadFloat4(pairs + kLanes);
             const Float4 first = __builtin_shufflevector(low, high, 0, 2, 4, 6);
             const Float4 second = __builtin_shufflevector(low, high, 1, 3, 5, 7);
             const Float4 north = first * northFirst[b] + second * northSecond[b];
