@@ -52,7 +52,11 @@ Float4 loadFloat4(const float* from) {
 //                   s = sqrt(n^2 - m^2), u = sqrt((n - 1)^2 - m^2) / s, v = (2n - 1) / s
 //   m = n >= 2:     p(n,n) = (1 + 1/n) s clat p(n-1,n-1)
 //                   q(n,n) = s (clat q(n-1,n-1) + slat/n p(n-1,n-1)),  s = sqrt(1 - 1/(2n))
-// Degrees 1 and 2 of orders 0 and 1 have closed forms.
+// Degrees 1 and 2 of orders 0 and 1 have closed forms. Unrolled from p(1,1) = 2 clat and
+// q(1,1) = slat, the diagonal is p(n,n) = D(n) clat^n and q(n,n) = E(n) slat clat^(n-1) with
+//   D(1) = 2, E(1) = 1,  D(n) = (1 + 1/n) s D(n-1),  E(n) = s (E(n-1) + D(n-1)/n),
+// so that the diagonal of every degree follows from powers of clat at once, off the chain of
+// the recursion from degree to degree.
 struct RecursionTable {
     Float4 pSlat[kMaxDegree + 1][kBlocks];  // (n + 1) v / n
     Float4 pBack2[kMaxDegree + 1][kBlocks]; // (n + 1) u / (n - 1)
@@ -62,10 +66,14 @@ struct RecursionTable {
     float diagonalP[kMaxDegree + 1];        // (1 + 1/n) s
     float diagonalQClat[kMaxDegree + 1];    // s
     float diagonalQSlat[kMaxDegree + 1];    // s / n
+    Float4 diagonalPLane[kMaxDegree + 1];   // D(n) in the lane of order n, zeros elsewhere
+    Float4 diagonalQLane[kMaxDegree + 1];   // E(n) in the lane of order n, zeros elsewhere
 
     RecursionTable()
         : pSlat{}, pBack2{}, qSlat{}, qClat{}, qBack2{}, diagonalP{}, diagonalQClat{},
-          diagonalQSlat{} {
+          diagonalQSlat{}, diagonalPLane{}, diagonalQLane{} {
+        float d = 2.0f;
+        float e = 1.0f;
         for (int n = 1; n <= kMaxDegree; ++n) {
             const float fn = static_cast<float>(n);
             for (int m = 0; m < n && n >= 3; ++m) {
@@ -86,6 +94,11 @@ struct RecursionTable {
                 diagonalP[n] = (1.0f + 1.0f / fn) * s;
                 diagonalQClat[n] = s;
                 diagonalQSlat[n] = s / fn;
+                const float previousD = d;
+                d = diagonalP[n] * d;
+                e = diagonalQClat[n] * e + diagonalQSlat[n] * previousD;
+                diagonalPLane[n][n % kLanes] = d;
+                diagonalQLane[n][n % kLanes] = e;
             }
         }
     }
@@ -201,10 +214,21 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
         1.0f,         1.0f / 2.0f,  1.0f / 3.0f, 1.0f / 4.0f, 1.0f / 5.0f,
         1.0f / 6.0f,  1.0f / 7.0f,  1.0f / 8.0f, 1.0f / 9.0f, 1.0f / 10.0f,
         1.0f / 11.0f, 1.0f / 12.0f, 1.0f / 13.0f};
-    static const Float4 kUnitLane[kLanes] = {{1.0f, 0.0f, 0.0f, 0.0f},
-                                             {0.0f, 1.0f, 0.0f, 0.0f},
-                                             {0.0f, 0.0f, 1.0f, 0.0f},
-                                             {0.0f, 0.0f, 0.0f, 1.0f}};
+    // clat^(4b + lane) and slat clat^(4b + lane - 1) for the diagonals.
+    Float4 clatPowers[kBlocks];
+    Float4 slatClatPowers[kBlocks];
+    {
+        const float c2 = clat * clat;
+        const float c3 = c2 * clat;
+        const float c4 = c2 * c2;
+        clatPowers[0] = Float4{1.0f, clat, c2, c3};
+        slatClatPowers[0] = Float4{0.0f, slat, slat * clat, slat * c2}; // lane 0 unused
+        const int blocks = degree / kLanes + 1;
+        for (int b = 1; b < blocks; ++b) {
+            clatPowers[b] = clatPowers[b - 1] * c4;
+            slatClatPowers[b] = b == 1 ? slat * c3 * clatPowers[0] : slatClatPowers[b - 1] * c4;
+        }
+    }
 
     // Sums by lane, scaled by (R/r)^(n+2) once per degree (and by 1/(n+1) for the east sum,
     // whose m is in its weights), added across lanes at the end.
@@ -216,25 +240,19 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
         rr *= ratio; // (R/r)^(n+2)
         const int blocks = n / kLanes + 1;
         if (n >= 3) {
-            const int d = n - 1; // the diagonal of degree n - 1
-            const float pd = p[d][d / kLanes][d % kLanes];
-            const float qd = q[d][d / kLanes][d % kLanes];
-            const float pDiagonal = recursion.diagonalP[n] * clat * pd;
-            const float qDiagonal =
-                recursion.diagonalQClat[n] * clat * qd + recursion.diagonalQSlat[n] * slat * pd;
+            // The terms of degree n - 2 and the diagonal first, so that each chain from degree
+            // n - 1 is one product and one difference. The lane of order n holds zeros in
+            // every term but the diagonal.
             for (int b = 0; b < blocks; ++b) {
-                Float4 pv = recursion.pSlat[n][b] * slat * p[n - 1][b] -
-                            recursion.pBack2[n][b] * p[n - 2][b];
-                Float4 qv = recursion.qSlat[n][b] * slat * q[n - 1][b] -
-                            recursion.qClat[n][b] * clat * p[n - 1][b] -
-                            recursion.qBack2[n][b] * q[n - 2][b];
-                if (b == n / kLanes) {
-                    // the lane of order n is zero so far
-                    pv += kUnitLane[n % kLanes] * pDiagonal;
-                    qv += kUnitLane[n % kLanes] * qDiagonal;
+                Float4 pBack = recursion.pBack2[n][b] * p[n - 2][b];
+                Float4 qBack = recursion.qBack2[n][b] * q[n - 2][b];
+                if (b == blocks - 1) {
+                    pBack -= recursion.diagonalPLane[n] * clatPowers[b];
+                    qBack -= recursion.diagonalQLane[n] * slatClatPowers[b];
                 }
-                p[n][b] = pv;
-                q[n][b] = qv;
+                p[n][b] = recursion.pSlat[n][b] * slat * p[n - 1][b] - pBack;
+                q[n][b] = recursion.qSlat[n][b] * slat * q[n - 1][b] -
+                          recursion.qClat[n][b] * clat * p[n - 1][b] - qBack;
             }
             p[n][blocks] = Float4{};
             q[n][blocks] = Float4{};
