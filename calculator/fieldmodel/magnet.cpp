@@ -127,6 +127,8 @@ template <bool LimitForm>
 SeriesSums sumSeries(int degree, const float* coefficients, float slat, float clat, float sl1,
                      float cl1, float ratio) {
     const RecursionTable& recursion = recursionTable();
+    // Taken now, off the path from the sums to the outputs.
+    const float inverseClat = 1.0f / clat;
 
     // Degree n >= 2 reads its pairs in place: coefficients[n*n - 2 + 2m] and the entry after
     // it hold (g(n,m), h(n,m)) of order m, and (h(n-1,n-1), g(n,0)) for order 0, whose first
@@ -292,7 +294,7 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
     if constexpr (LimitForm)
         return {bx, by * slat, bz};
     else
-        return {bx, by / clat, bz};
+        return {bx, by * inverseClat, bz};
 }
 
 } // namespace
