@@ -191,26 +191,21 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
         }
     }
     // p(n,m) = (n + 1) P(n,m) and q(n,m) = dP(n,m)/dtheta of the geocentric colatitude, by
-    // degree and order. A degree writes its blocks and zeroes the block after them, the only
-    // one that the next two degrees read beyond.
-    Float4 p[kMaxDegree + 1][kBlocks + 1];
-    Float4 q[kMaxDegree + 1][kBlocks + 1];
+    // degree and order; a degree writes only its own blocks.
+    Float4 p[kMaxDegree + 1][kBlocks];
+    Float4 q[kMaxDegree + 1][kBlocks];
     const float sqrt3 = 1.7320508f;
     {
         const float p11 = 2.0f * clat;
         const float q11 = slat;
         p[1][0] = Float4{2.0f * slat, p11, 0.0f, 0.0f};
         q[1][0] = Float4{-clat, q11, 0.0f, 0.0f};
-        p[1][1] = Float4{};
-        q[1][1] = Float4{};
         p[2][0] = Float4{4.5f * slat * slat - 1.5f, 3.0f * sqrt3 * clat * slat,
                          recursion.diagonalP[2] * clat * p11, 0.0f};
         q[2][0] = Float4{-3.0f * clat * slat, sqrt3 * (slat * slat - clat * clat),
                          recursion.diagonalQClat[2] * clat * q11 +
                              recursion.diagonalQSlat[2] * slat * p11,
                          0.0f};
-        p[2][1] = Float4{};
-        q[2][1] = Float4{};
     }
     static constexpr float kInverseNPlus1[kMaxDegree + 1] = {
         1.0f,         1.0f / 2.0f,  1.0f / 3.0f, 1.0f / 4.0f, 1.0f / 5.0f,
@@ -243,21 +238,29 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
         const int blocks = n / kLanes + 1;
         if (n >= 3) {
             // The terms of degree n - 2 and the diagonal first, so that each chain from degree
-            // n - 1 is one product and one difference. The lane of order n holds zeros in
-            // every term but the diagonal.
-            for (int b = 0; b < blocks; ++b) {
-                Float4 pBack = recursion.pBack2[n][b] * p[n - 2][b];
-                Float4 qBack = recursion.qBack2[n][b] * q[n - 2][b];
-                if (b == blocks - 1) {
-                    pBack -= recursion.diagonalPLane[n] * clatPowers[b];
-                    qBack -= recursion.diagonalQLane[n] * slatClatPowers[b];
-                }
+            // n - 1 is one product and one difference.
+            for (int b = 0; b < blocks - 1; ++b) {
+                const Float4 pBack = recursion.pBack2[n][b] * p[n - 2][b];
+                const Float4 qBack = recursion.qBack2[n][b] * q[n - 2][b];
                 p[n][b] = recursion.pSlat[n][b] * slat * p[n - 1][b] - pBack;
                 q[n][b] = recursion.qSlat[n][b] * slat * q[n - 1][b] -
                           recursion.qClat[n][b] * clat * p[n - 1][b] - qBack;
             }
-            p[n][blocks] = Float4{};
-            q[n][blocks] = Float4{};
+            // The last block holds the diagonal, in the lane of order n, where every other term
+            // is zero. Degrees n - 1 and n - 2 may end a block earlier: zeros then (rather than
+            // stored zero blocks, as every store counts in a call this short).
+            const int b = blocks - 1;
+            const Float4 zero = {};
+            const Float4 p1 = n % kLanes != 0 ? p[n - 1][b] : zero;
+            const Float4 q1 = n % kLanes != 0 ? q[n - 1][b] : zero;
+            const Float4 p2 = n % kLanes >= 2 ? p[n - 2][b] : zero;
+            const Float4 q2 = n % kLanes >= 2 ? q[n - 2][b] : zero;
+            const Float4 pBack =
+                recursion.pBack2[n][b] * p2 - recursion.diagonalPLane[n] * clatPowers[b];
+            const Float4 qBack =
+                recursion.qBack2[n][b] * q2 - recursion.diagonalQLane[n] * slatClatPowers[b];
+            p[n][b] = recursion.pSlat[n][b] * slat * p1 - pBack;
+            q[n][b] = recursion.qSlat[n][b] * slat * q1 - recursion.qClat[n][b] * clat * p1 - qBack;
         }
 
         Float4 x = {};
