@@ -28,6 +28,7 @@
 #include <new>
 #include <numbers>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -279,12 +280,19 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const double ns = run.GetAdjustedCPUTime(); // default unit: ns
-                mNs[run.benchmark_name()] = ns;
+            // Single runs, or the mean of repetitions (--benchmark_repetitions, with or
+            // without --benchmark_report_aggregates_only).
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if ((run.run_type == Run::RT_Iteration || mean) && !run.error_occurred) {
+                const std::string name = run.run_name.str();
+                if (run.run_type == Run::RT_Iteration && mMeans.count(name))
+                    continue;
+                if (mean)
+                    mMeans.insert(name);
+                mNs[name] = run.GetAdjustedCPUTime(); // default unit: ns
                 const auto a = run.counters.find("allocs_per_call");
                 if (a != run.counters.end())
-                    mAllocs[run.benchmark_name()] = a->second.value;
+                    mAllocs[name] = a->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -307,6 +315,7 @@ public:
 private:
     std::map<std::string, double> mNs;
     std::map<std::string, double> mAllocs;
+    std::set<std::string> mMeans; // names whose figures are means of repetitions
 };
 
 } // namespace
