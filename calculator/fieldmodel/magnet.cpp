@@ -247,8 +247,8 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
                           recursion.qClat[n][b] * clat * p[n - 1][b] - qBack;
             }
             // The last block holds the diagonal, in the lane of order n, where every other term
-            // is zero. Degrees n - 1 and n - 2 may end a block earlier: zeros then (rather than
-            // stored zero blocks, as every store counts in a call this short).
+            // is zero. Degrees n - 1 and n - 2 may end a block earlier: zeros then, rather than
+            // zero blocks stored for the purpose.
             const int b = blocks - 1;
             const Float4 zero = {};
             const Float4 p1 = n % kLanes != 0 ? p[n - 1][b] : zero;
