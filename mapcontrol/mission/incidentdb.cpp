@@ -62,6 +62,16 @@ struct Col {
     bool today = false;
 };
 
+// The values bound to an insert's placeholders: every column but those that take the
+// database's date function.
+QList<QVariant> boundValues(const QList<Col>& cols) {
+    QList<QVariant> values;
+    for (const Col& c : cols)
+        if (!c.today)
+            values << c.value;
+    return values;
+}
+
 int sqliteCode(const QSqlError& e) {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
@@ -660,6 +670,14 @@ auto IncidentDatabase::serialisedWrite(const char* table, int lockKey, Fn&& body
     }
 }
 
+void IncidentDatabase::runInsert(const QString& text, const QList<QVariant>& binds,
+                                 const char* what) {
+    QSqlQuery q = prepare(text);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    exec(q, what);
+}
+
 std::int16_t IncidentDatabase::insertMissionArea(std::int16_t missionId,
                                                  const MissionAreaInput& a) {
     QList<Col> cols = {
@@ -694,11 +712,7 @@ std::int16_t IncidentDatabase::insertMissionArea(std::int16_t missionId,
         const int id = nextMissionAreaId(missionId);
         checkIdRange(id, QStringLiteral("mission area id of mission %1").arg(missionId));
         cols[0].value = id;
-        QSqlQuery q = prepare(text);
-        for (const Col& c : cols)
-            if (!c.today)
-                q.addBindValue(c.value);
-        exec(q, "inserting the mission area");
+        runInsert(text, boundValues(cols), "inserting the mission area");
         return std::int16_t(id);
     });
 }
@@ -743,11 +757,7 @@ NewRoute IncidentDatabase::insertMissionRoute(std::int16_t missionId, const Miss
         checkIdRange(id, QStringLiteral("route id"));
         cols[0].value = id;
         cols[2].value = number;
-        QSqlQuery q = prepare(text);
-        for (const Col& c : cols)
-            if (!c.today)
-                q.addBindValue(c.value);
-        exec(q, "inserting the mission route");
+        runInsert(text, boundValues(cols), "inserting the mission route");
         return NewRoute{std::int16_t(id), std::int16_t(number)};
     });
 }
@@ -776,10 +786,7 @@ std::int16_t IncidentDatabase::insertDefaultArea(const DefaultAreaInput& a) {
         const int id = nextDefaultAreaId();
         checkIdRange(id, QStringLiteral("default area id"));
         cols[0].value = id;
-        QSqlQuery q = prepare(text);
-        for (const Col& c : cols)
-            q.addBindValue(c.value);
-        exec(q, "inserting the default area");
+        runInsert(text, boundValues(cols), "inserting the default area");
         return std::int16_t(id);
     });
 }
@@ -811,10 +818,7 @@ std::int16_t IncidentDatabase::insertDefaultRoute(const DefaultRouteInput& r) {
         const int id = nextDefaultRouteId();
         checkIdRange(id, QStringLiteral("default route id"));
         cols[0].value = id;
-        QSqlQuery q = prepare(text);
-        for (const Col& c : cols)
-            q.addBindValue(c.value);
-        exec(q, "inserting the default route");
+        runInsert(text, boundValues(cols), "inserting the default route");
         return std::int16_t(id);
     });
 }

@@ -239,6 +239,8 @@ private:
     void checkOrCreateTables();
     QSqlQuery prepare(const QString& text, bool forwardOnly = true);
     void exec(QSqlQuery& query, const char* what);
+    // Prepares `text`, binds `binds` in order and runs it; fails like exec.
+    void runInsert(const QString& text, const QList<QVariant>& binds, const char* what);
     int nextId(const QString& text, const QList<QVariant>& binds, int whenEmpty);
     template <class Fn> auto serialisedWrite(const char* table, int lockKey, Fn&& body);
     [[noreturn]] void fail(const QSqlQuery& query, const char* what);
