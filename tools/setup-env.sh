@@ -4,11 +4,12 @@
 PACKAGES=(
   build-essential cmake ninja-build pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-svg-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql
   libgdal-dev gdal-bin libproj-dev proj-bin proj-data libgeos-dev libgeographiclib-dev
   sqlite3 postgresql
   xvfb xauth fonts-dejavu-core
+  clang gpsbabel poppler-utils
 )
 
 install_packages() {
