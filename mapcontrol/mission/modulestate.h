@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QSettings;
 
@@ -34,6 +35,13 @@ constexpr qint32 kCallAssignmentColor = 0x0000FF;
 // which every layer record is stored.
 constexpr int kInitialUtmCode = 32210;
 constexpr int kStorageCode = 4008;
+
+// One played GPS fix, kept geographic: NMEA positions are WGS 84 (code 4326), in degrees,
+// east and north positive. The overlay converts them into the map's system when it draws.
+struct GpsTrackPoint {
+    double lonDeg = 0;
+    double latDeg = 0;
+};
 
 struct ModuleState {
     // Every collection exists from the start (empty), so no reader meets a null one.
@@ -62,6 +70,7 @@ struct ModuleState {
     bool MissionLoadPending = true; // true until the first load of mission objects
     QString MapCoordSysName;        // shown in the status bar
     TempSelectPtr CurrentSelection; // the selection record
+    std::vector<GpsTrackPoint> GPSTrackPoints; // played fixes in order; empty until playback
 
     // Replaces all thirteen collections by new, empty ones (control initialisation).
     void createCollections();
