@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
 # A second build runs the tests of the headless libraries under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; a third (clang) runs each
+# fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup-env.sh
@@ -14,3 +15,7 @@ trap stop_test_services EXIT
 ctest --test-dir build --output-on-failure -j2 --timeout 900
 configure_and_build build-asan -DWERROR=ON -DSANITIZE=ON -DBUILD_GUI=OFF -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir build-asan --output-on-failure -j2 --timeout 1800
+if [ -n "$(ls fuzz/*/CMakeLists.txt 2>/dev/null)" ]; then
+  tools/fuzz.sh build
+  tools/fuzz.sh smoke "${FUZZ_SECONDS:-10}"
+fi
