@@ -45,6 +45,17 @@ std::optional<QString> QtFileChooser::openFile(const QString& title, const QStri
     return dialog.selectedFiles().first();
 }
 
+std::optional<QString> QtFileChooser::saveFile(const QString& title, const QString& filter,
+                                               const QString& folder) {
+    QFileDialog dialog(mParent, title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(qtNameFilters(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 std::optional<qint32> QtChoosers::chooseColor(qint32 initial) {
     // Red in the low byte, as the control keeps colours.
     const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);

@@ -26,6 +26,8 @@ public:
     explicit QtFileChooser(QWidget* parent) : mParent(parent) {}
     std::optional<QString> openFile(const QString& title, const QString& filter,
                                     const QString& folder) override;
+    std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                    const QString& folder) override;
 
 private:
     QPointer<QWidget> mParent;

@@ -33,6 +33,13 @@ public:
     // the answer is the full file name, or nullopt when the user cancelled.
     virtual std::optional<QString> openFile(const QString& title, const QString& filter,
                                             const QString& folder = {}) = 0;
+    // A save-file dialog (the file need not exist; replacing one is confirmed by the dialog),
+    // same filter form; nullopt when cancelled. Choosers that answer from a queue need not
+    // override it: by default the next answer of openFile is taken.
+    virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                            const QString& folder = {}) {
+        return openFile(title, filter, folder);
+    }
 };
 
 class ColorChooser {
