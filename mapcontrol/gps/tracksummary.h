@@ -1,0 +1,31 @@
+// The figures of a played or converted track: number of fixes, time span and length along
+// the ellipsoid (WGS 84 geodesics, GeographicLib).
+#pragma once
+
+#include "nmealog.h"
+
+#include <string>
+#include <vector>
+
+namespace fenmap {
+
+struct TrackSummary {
+    std::size_t fixes = 0;
+    // First and last fix time in seconds since 1970; NaN when no fix has a date and time.
+    double firstTimeUtc = 0;
+    double lastTimeUtc = 0;
+    double distanceM = 0; // sum of the geodesic distances between consecutive fixes
+};
+
+TrackSummary summarise(const std::vector<NmeaFix>& fixes);
+
+// The summary as the batch tool prints it, one "name: value" line each:
+//   fixes: 25
+//   first: 2014-12-31T03:07:19Z
+//   last: 2014-12-31T03:07:43Z
+//   span: 24 s
+//   distance: 3.21 m
+// first, last and span are "-" without timed fixes.
+std::string summaryText(const TrackSummary& summary);
+
+} // namespace fenmap
