@@ -87,6 +87,26 @@ UserControl1::UserControl1(QWidget* parent, const ControlServices& services, QSe
     hooks.storageCoordSys = moduleState().StorageCoordSys;
     hooks.toolbar = &mToolbar;
     mLoader = std::make_unique<LayerLoader>(*mSurface, *mMessages, *mFiles, *mCad, hooks);
+    setUpTools();
+}
+
+void UserControl1::setUpTools() {
+    mToolContext = std::make_unique<ToolContext>(*mSurface, mMap->view(), *mTracker, *mMessages,
+                                                 moduleState());
+    mToolContext->colors = mServices.colors;
+    mToolContext->choices = mServices.choices;
+    mToolContext->texts = mServices.texts;
+    mToolContext->files = mFiles;
+    mToolContext->showShapeMenu = [this](double x, double y) {
+        mEditShapeMenu->popup(mMap->mapToGlobal(QPointF(x, y)).toPoint());
+    };
+    registerTools(mToolRegistry);
+    mMouseDown = std::make_unique<MouseDownDispatcher>(mToolbar, mToolRegistry, *mToolContext);
+    connect(mMap, &MapWindow::mouseDown, this,
+            [this](int button, int shift, double x, double y) {
+                mMouseDown->mouseDown(button, shift, x, y);
+                syncToolbar();
+            });
 }
 
 UserControl1::~UserControl1() = default;
@@ -235,6 +255,10 @@ QString UserControl1::GetFirstToken(const QString& StrIn, const QString& Delim) 
 }
 
 void UserControl1::doTask(const QString& buttonKey) {
+    if (toolBusy()) {
+        syncToolbar(); // a tool action runs: the key is ignored, the buttons stay as they are
+        return;
+    }
     mDispatcher->doTask(buttonKey);
     syncToolbar();
 }

@@ -13,6 +13,7 @@
 #include "prompts.h"
 #include "taskdispatch.h"
 #include "toolbarmodel.h"
+#include "tooldispatch.h"
 
 #include "mapwindow/legend.h"
 #include "mapwindow/mapwindow.h"
@@ -106,6 +107,12 @@ public:
     QAction* toolButton(const QString& key) const;
     const ToolbarModel& toolbarModel() const { return mToolbar; }
     MapSurface& mapSurface() { return *mSurface; }
+    // The map tools: their registry (families register at construction; a host may add
+    // more), the context they run in, and whether a tool action is running now (presses and
+    // tool keys are then ignored).
+    ToolRegistry& toolRegistry() { return mToolRegistry; }
+    ToolContext& toolContext() { return *mToolContext; }
+    bool toolBusy() const { return mMouseDown && mMouseDown->busy(); }
     Tracker& tracker() const;
 
     QString gisDataFolder() const { return mGisDataFolder; }
@@ -135,6 +142,7 @@ private:
     void syncToolbar();
     void legendMouseDown(int index, int button, QPoint globalPosition);
     void checkDataFolder();
+    void setUpTools();
 
     std::unique_ptr<MessageSink> mOwnMessages;
     std::unique_ptr<FileChooser> mOwnFiles;
@@ -160,6 +168,9 @@ private:
     std::unique_ptr<MapWindowSurface> mSurface;
     std::unique_ptr<TaskDispatcher> mDispatcher;
     std::unique_ptr<LayerLoader> mLoader;
+    ToolRegistry mToolRegistry;
+    std::unique_ptr<ToolContext> mToolContext;
+    std::unique_ptr<MouseDownDispatcher> mMouseDown;
     QString mGisDataFolder;
     QString mPreConfigFolder;
     int mLegendHeight = 0;
