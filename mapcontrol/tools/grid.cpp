@@ -1,0 +1,116 @@
+// The grid over a mission area.
+#include "grid.h"
+
+#include "angles.h"
+#include "tooldispatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace fenmap {
+
+using std::numbers::pi;
+
+LinePtr MakeGridLine(const Point& start, double length, double& angle) {
+    if (angle >= pi)
+        angle -= pi;
+    if (!(std::isfinite(start.x()) && std::isfinite(start.y()) && std::isfinite(angle) &&
+          length > 0 && std::isfinite(length)))
+        return nullptr;
+    auto line = std::make_shared<Line>();
+    line->addPart(Points{Point(start.x(), start.y()),
+                         Point(start.x() + length * std::cos(angle),
+                               start.y() + length * std::sin(angle))});
+    return line;
+}
+
+GridResult addGrid(clsArea& area, double& angle) {
+    GridResult result;
+    if (angle >= pi)
+        angle -= pi;
+    const PolygonPtr polygon = area.AreaPolygon();
+    if (!polygon || polygon->isEmpty())
+        return result;
+    const Rectangle e = polygon->extent();
+    const double d = e.width() / kGridDivisor;
+    if (!(d > 0 && std::isfinite(d)))
+        return result;
+    const double ux = std::cos(angle);
+    const double uy = std::sin(angle);
+    const double nx = -uy;
+    const double ny = ux;
+    const Point c = e.center();
+    const double cornerOffsets[] = {
+        e.left() * nx + e.bottom() * ny,
+        e.left() * nx + e.top() * ny,
+        e.right() * nx + e.bottom() * ny,
+        e.right() * nx + e.top() * ny,
+    };
+    const double smin = *std::min_element(std::begin(cornerOffsets), std::end(cornerOffsets));
+    const double smax = *std::max_element(std::begin(cornerOffsets), std::end(cornerOffsets));
+    const double cOffset = c.x() * nx + c.y() * ny;
+    const double reach = std::hypot(e.width(), e.height()) / 2 + d;
+    for (int k = 1; k <= kGridCandidates; ++k) {
+        const double s = smin + k * d;
+        if (!(s < smax))
+            break;
+        // The foot of the extent's centre on the candidate, then back along it.
+        const double fx = c.x() + (s - cOffset) * nx;
+        const double fy = c.y() + (s - cOffset) * ny;
+        LinePtr candidate = MakeGridLine(Point(fx - reach * ux, fy - reach * uy), 2 * reach, angle);
+        ++result.candidates;
+        if (!candidate) {
+            result.failed = true;
+            continue;
+        }
+        LinePtr inside = polygon->intersectLine(*candidate);
+        if (inside && !inside->isEmpty()) {
+            area.AddGridLine(inside);
+            ++result.stored;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+double gGridAngle = 0;
+
+ToolResult grid(ToolContext& ctx, const ToolClick&) {
+    const AreaCollectionPtr areas = ctx.state.colMissionAreas;
+    if (areas->count() == 0) {
+        ctx.messages.showMessage(kGridNoAreaMessage, MessageIcon::Information);
+        return ToolResult::EndHandler;
+    }
+    LinePtr guide = ctx.tracker.trackLine();
+    QStringList positions;
+    for (int i = 1; i <= areas->count(); ++i)
+        positions << QString::number(i);
+    const std::optional<int> k =
+        ctx.choices ? ctx.choices->chooseItem(kGridChooserCaption, positions) : std::nullopt;
+    if (k && *k >= 0 && *k < areas->count() && guide && guide->partCount() > 0 &&
+        guide->part(0).count() >= 2) {
+        const AreaPtr area = areas->item(*k + 1);
+        double angle = GetLineAngle(guide->part(0).item(0), guide->part(0).item(1));
+        const GridResult made = addGrid(*area, angle);
+        gGridAngle = angle;
+        // One message per use, however many candidates failed.
+        if (made.failed)
+            ctx.messages.showMessage(kGridLineError, MessageIcon::None);
+    }
+    ctx.refresh();
+    return ToolResult::Continue;
+}
+
+} // namespace
+
+double GridAngle() {
+    return gGridAngle;
+}
+
+void registerGridTools(ToolRegistry& registry) {
+    registry.add(QStringLiteral("Grid"), grid);
+}
+
+} // namespace fenmap
