@@ -1,0 +1,62 @@
+// Printing into a PDF file through QPdfWriter (QtGui): the print target used when no printer
+// is installed or the user chose a file.
+#include "printtarget.h"
+
+#include "prompts.h"
+
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPdfWriter>
+
+namespace fenmap {
+
+PdfPrintTarget::PdfPrintTarget(FileChooser* files, QString path)
+    : mFiles(files), mPath(std::move(path)) {}
+
+PdfPrintTarget::~PdfPrintTarget() = default;
+
+QString PdfPrintTarget::deviceName() const {
+    return QStringLiteral("PDF file");
+}
+
+QPageLayout PdfPrintTarget::layout() const {
+    return QPageLayout(QPageSize(QPageSize::Letter),
+                       mLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(kMarginInches, kMarginInches, kMarginInches, kMarginInches),
+                       QPageLayout::Inch);
+}
+
+QSizeF PdfPrintTarget::printableInches() const {
+    return layout().paintRect(QPageLayout::Inch).size();
+}
+
+QPaintDevice* PdfPrintTarget::beginDocument(const QString& docName) {
+    mWriter.reset();
+    mCurrent = mPath;
+    if (mCurrent.isEmpty()) {
+        if (!mFiles)
+            return nullptr;
+        const std::optional<QString> chosen =
+            mFiles->saveFile(QStringLiteral("Print to a PDF file"),
+                             QStringLiteral("PDF file (*.pdf)|*.pdf"));
+        if (!chosen || chosen->isEmpty())
+            return nullptr;
+        mCurrent = *chosen;
+    }
+    mWriter = std::make_unique<QPdfWriter>(mCurrent);
+    mWriter->setResolution(kResolutionDpi);
+    mWriter->setPageLayout(layout());
+    mWriter->setTitle(docName);
+    mWriter->setCreator(QStringLiteral("fenmap"));
+    return mWriter.get();
+}
+
+bool PdfPrintTarget::endDocument() {
+    if (!mWriter)
+        return false;
+    mWriter.reset(); // the file is completed when the writer goes
+    const QFileInfo written(mCurrent);
+    return written.exists() && written.size() > 0;
+}
+
+} // namespace fenmap

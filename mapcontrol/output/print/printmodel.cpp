@@ -1,0 +1,94 @@
+// The print dialog's model.
+#include "printmodel.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace fenmap {
+
+bool PrintModel::SetMap(MapView* map) {
+    mMap = map;
+    mUnits = mapUnitsText(map ? map->coordinateSystem().get() : nullptr);
+    if (mUnits == QLatin1String("Unknown")) {
+        mMessages.showMessage(
+            QStringLiteral("The projection must be set before the map will print correctly."),
+            MessageIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+void PrintModel::activate() {
+    lblDefaultPrinter = mPrinter->deviceName();
+    sstPrint = 0;
+    scaleEnabled = mUnits != QLatin1String("Unknown");
+    if (scaleEnabled)
+        lblMapUnits.clear();
+    else
+        lblMapUnits = QStringLiteral("Your map units are currently set as ") + mUnits.toUpper() +
+                      QStringLiteral(".  Printing to scale cannot continue.  Please set the "
+                                     "correct map units in the Map Properties dialog.");
+}
+
+void PrintModel::cmdPrintNow(int index) {
+    mPrinted = false;
+    mLastRect = QRectF();
+    if (index == 0) {
+        printFillPage();
+        return;
+    }
+    clsPTSobj pts(*mPrinter, mMessages, mQuestion);
+    pts.MapControl = mMap;
+    pts.MapUnits = mUnits;
+    pts.Furniture = furniture;
+    const std::optional<qint32> ratio = parseRatioScale(txtRatioScale);
+    if (!ratio) {
+        mMessages.showMessage(QStringLiteral("Invalid ratio scale entered."), MessageIcon::Error,
+                              QStringLiteral("Stop"));
+        return;
+    }
+    pts.RatioScale = *ratio;
+    pts.PrintNow();
+    mPrinted = pts.printed();
+    mLastRect = pts.mapRectInches();
+}
+
+void PrintModel::printFillPage() {
+    if (!mMap)
+        return;
+    const Rectangle extent = mMap->extent();
+    if (extent.isEmpty() || !(extent.width() > 0 && extent.height() > 0))
+        return;
+    mPrinter->setLandscape(optLand);
+    QPaintDevice* device = mPrinter->beginDocument(QStringLiteral("MyMap"));
+    if (!device)
+        return;
+    QPainter painter;
+    if (!painter.begin(device)) {
+        mPrinter->endDocument();
+        mMessages.showMessage(QStringLiteral("The printer could not be opened."), MessageIcon::Error);
+        return;
+    }
+    const double dpi = device->logicalDpiX();
+    const QRectF page(0, 0, device->width(), device->height());
+    // The largest rectangle of the map window's proportions, centred: the map draws the same
+    // extent as on screen, only larger.
+    const double s = std::min(page.width() / extent.width(), page.height() / extent.height());
+    const QSizeF size(extent.width() * s, extent.height() * s);
+    const QRectF target(page.center().x() - size.width() / 2, page.center().y() - size.height() / 2,
+                        size.width(), size.height());
+    const double groundM = extent.width() * metresPerMapUnit(mMap->coordinateSystem().get(), extent);
+    const double paperM = target.width() / dpi * 0.0254;
+    printMapOnPage(painter, *mMap, target, page, dpi, groundM / paperM, furniture);
+    painter.end();
+    if (!mPrinter->endDocument()) {
+        mMessages.showMessage(QStringLiteral("The printed map could not be written."),
+                              MessageIcon::Error);
+        return;
+    }
+    mPrinted = true;
+}
+
+} // namespace fenmap

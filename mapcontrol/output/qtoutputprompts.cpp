@@ -1,0 +1,50 @@
+// The Qt Yes/No box and the default printer.
+#include "qtoutputprompts.h"
+
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace fenmap {
+
+bool QtYesNoPrompt::askYesNo(const QString& text, const QString& title) {
+    QMessageBox box(mParent);
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("fenmap") : title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QtPrinterTarget::QtPrinterTarget()
+    : mPrinter(std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution)) {}
+
+QtPrinterTarget::~QtPrinterTarget() = default;
+
+bool QtPrinterTarget::available() {
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
+QString QtPrinterTarget::deviceName() const {
+    return mPrinter->printerName();
+}
+
+void QtPrinterTarget::setLandscape(bool landscape) {
+    mPrinter->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+bool QtPrinterTarget::landscape() const {
+    return mPrinter->pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+QSizeF QtPrinterTarget::printableInches() const {
+    return mPrinter->pageLayout().paintRect(QPageLayout::Inch).size();
+}
+
+QPaintDevice* QtPrinterTarget::beginDocument(const QString& docName) {
+    mPrinter->setDocName(docName);
+    return mPrinter->isValid() ? mPrinter.get() : nullptr;
+}
+
+} // namespace fenmap

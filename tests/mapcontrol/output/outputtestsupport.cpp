@@ -1,0 +1,72 @@
+// Helpers of the output tests.
+#include "outputtestsupport.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace fenmap::test {
+
+QPaintDevice* ImagePrintTarget::beginDocument(const QString& name) {
+    docName = name;
+    const QSizeF inches = mInches;
+    page = QImage(static_cast<int>(inches.width() * mDpi), static_cast<int>(inches.height() * mDpi),
+                  QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(static_cast<int>(std::lround(mDpi / 0.0254)));
+    page.setDotsPerMeterY(static_cast<int>(std::lround(mDpi / 0.0254)));
+    return &page;
+}
+
+bool haveTool(const QString& program) {
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+QJsonObject gdalInfo(const QString& path) {
+    const auto out = runTool(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), path});
+    return out ? QJsonDocument::fromJson(*out).object() : QJsonObject();
+}
+
+QImage pdfPage(const QString& pdf, int dpi) {
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    if (!runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
+                                              QStringLiteral("-f"), QStringLiteral("1"),
+                                              QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                                              pdf, prefix}))
+        return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+QRect colourBox(const QImage& image, QColor colour, int tolerance) {
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if (std::abs(qRed(p) - colour.red()) <= tolerance &&
+                std::abs(qGreen(p) - colour.green()) <= tolerance &&
+                std::abs(qBlue(p) - colour.blue()) <= tolerance) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace fenmap::test

@@ -1,0 +1,338 @@
+// Printing to scale: units, the typed ratio, every message of the print object, and a PDF
+// printed at 1:24,000 measured on the rasterised page.
+#include "clsptsobj.h"
+#include "mapfurniture.h"
+#include "outputtestsupport.h"
+#include "printmodel.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace fenmap {
+namespace {
+
+using test::ImagePrintTarget;
+using test::RecordingMessages;
+using test::ScriptedYesNo;
+
+// ---- Units text of a coordinate system
+
+struct UnitsCase {
+    int code; // 0: no system
+    const char* expected;
+};
+class MapUnitsText : public ::testing::TestWithParam<UnitsCase> {};
+
+TEST_P(MapUnitsText, FollowsTheSystemsUnit) {
+    const UnitsCase c = GetParam();
+    const CoordSysPtr cs = c.code ? CoordSys::fromCode(c.code) : nullptr;
+    if (c.code) {
+        ASSERT_TRUE(cs) << c.code;
+    }
+    EXPECT_EQ(mapUnitsText(cs.get()), QString::fromLatin1(c.expected)) << c.code;
+}
+
+// Units as PROJ's database names them: EPSG:32610 metre, EPSG:2227 US survey foot ("Foot_US"),
+// EPSG:2222 international foot ("Foot"), EPSG:4326 degrees.
+INSTANTIATE_TEST_SUITE_P(Systems, MapUnitsText,
+                         ::testing::Values(UnitsCase{32610, "Meters"}, UnitsCase{2227, "Feet"},
+                                           UnitsCase{2222, "Feet"},
+                                           UnitsCase{4326, "Decimal Degrees"},
+                                           UnitsCase{0, "Unknown"}));
+
+// ---- The typed ratio
+
+struct RatioCase {
+    const char* text;
+    qint32 expected; // -1: refused
+};
+class RatioText : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(RatioText, ParsesLikeTheDialog) {
+    const RatioCase c = GetParam();
+    const std::optional<qint32> r = parseRatioScale(QString::fromLatin1(c.text));
+    if (c.expected < 0) {
+        EXPECT_FALSE(r) << c.text;
+    } else {
+        EXPECT_EQ(r.value_or(-2), c.expected) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RatioText,
+    ::testing::Values(RatioCase{"24000", 24000}, RatioCase{" 24,000 ", 24000},
+                      RatioCase{"24000.4", 24000}, RatioCase{"24000.5", 24000},
+                      RatioCase{"24001.5", 24002}, RatioCase{"2.5e4", 25000},
+                      RatioCase{"0", 0}, RatioCase{"abc", -1}, RatioCase{"", -1},
+                      RatioCase{"24000m", -1}, RatioCase{",5", -1},
+                      RatioCase{"2147483647", 2147483647}, RatioCase{"2147483648", -1},
+                      RatioCase{"-24000", -1}));
+
+// ---- The print object's checks and messages
+
+class PrintObject : public ::testing::Test {
+protected:
+    // A map in `code` whose extent is w x h map units (viewport of the same proportions).
+    void makeMap(int code, double w, double h) {
+        view.setCoordinateSystem(CoordSys::fromCode(code));
+        view.setViewportSize(QSize(static_cast<int>(std::lround(w / h * 400)), 400));
+        view.setExtent(Rectangle(1000, 2000 + h, 1000 + w, 2000));
+    }
+    clsPTSobj make(const char* units, qint32 ratio) {
+        clsPTSobj pts(printer, messages, question);
+        pts.MapControl = &view;
+        pts.MapUnits = QString::fromLatin1(units);
+        pts.RatioScale = ratio;
+        return pts;
+    }
+    MapView view;
+    ImagePrintTarget printer{QSizeF(8.0, 10.5), 50};
+    RecordingMessages messages;
+    ScriptedYesNo question;
+};
+
+TEST_F(PrintObject, WidthExactlyThePageIsAcceptedAHundredthMoreIsTooWide) {
+    makeMap(2222, 16000, 1000); // feet: 12 * 16000 / 24000 = 8.00 inches
+    clsPTSobj fits = make("Feet", 24000);
+    fits.PrintNow();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+    ASSERT_EQ(question.questions.size(), 1);
+    EXPECT_FALSE(fits.printed()); // answered No
+
+    makeMap(2222, 16020, 1000); // 8.01 inches
+    clsPTSobj wide = make("Feet", 24000);
+    wide.PrintNow();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0],
+              "The scale you specified makes the map too wide for the printed page.\n\n"
+              "Your printer is only 8.00 inches wide,\nbut a scale of 1:24000 makes the map "
+              "8.01 inches wide.");
+    EXPECT_EQ(question.questions.size(), 1);
+}
+
+TEST_F(PrintObject, TooTallAndTooWideReportsOnlyTheWidth) {
+    makeMap(32610, 10000, 10000); // 16.40 inches both ways at 1:24000
+    clsPTSobj both = make("Meters", 24000);
+    both.PrintNow();
+    makeMap(32610, 3000, 8000); // 4.92 x 13.12 inches
+    clsPTSobj tall = make("Meters", 24000);
+    tall.PrintNow();
+    ASSERT_EQ(messages.texts.size(), 2);
+    EXPECT_TRUE(messages.texts[0].startsWith("The scale you specified makes the map too wide"));
+    EXPECT_EQ(messages.texts[1],
+              "The scale you specified makes the map too tall for the printed page.\n\n"
+              "Your printer is only 10.50 inches tall,\nbut a scale of 1:24000 makes the map "
+              "13.12 inches tall.");
+    EXPECT_TRUE(question.questions.isEmpty());
+    EXPECT_EQ(printer.documents, 0);
+}
+
+TEST_F(PrintObject, SummaryOfTheWorkedExampleAndPrintingOnYes) {
+    makeMap(32610, 3000, 2000);
+    question.answers = {true};
+    clsPTSobj pts = make("Meters", 24000);
+    pts.PrintNow();
+    ASSERT_EQ(question.questions.size(), 1);
+    EXPECT_EQ(question.questions[0],
+              "DO YOU WISH TO CONTINUE?\nPage Size: \n8.00 inches wide\n10.50 inches tall\n\n"
+              "Printed map extent: \n4.92 inches wide\n3.28 inches tall\n\nRATIO SCALE\n1:24000\n\n"
+              "SCALE TO MAP UNITS\nOne inch equals 609.60 Meters");
+    EXPECT_DOUBLE_EQ(pts.OneInchToUnits, 24000 / 39.37);
+    ASSERT_TRUE(pts.printed());
+    EXPECT_EQ(printer.docName, "MyMap");
+    // Centred in the printable area.
+    EXPECT_NEAR(pts.mapRectInches().center().x(), 4.0, 1e-9);
+    EXPECT_NEAR(pts.mapRectInches().center().y(), 5.25, 1e-9);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+struct RefusalCase {
+    const char* units;
+    qint32 ratio;
+    bool withMap;
+    const char* message;
+};
+class PrintObjectRefuses : public PrintObject, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PrintObjectRefuses, WithItsMessageAndPrintsNothing) {
+    const RefusalCase c = GetParam();
+    makeMap(32610, 3000, 2000);
+    clsPTSobj pts = make(c.units, c.ratio);
+    if (!c.withMap)
+        pts.MapControl = nullptr;
+    pts.PrintNow();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0], QString::fromLatin1(c.message));
+    EXPECT_TRUE(question.questions.isEmpty());
+    EXPECT_EQ(printer.documents, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, PrintObjectRefuses,
+    ::testing::Values(
+        RefusalCase{"Unknown", 24000, true,
+                    "Map units property not correctly set.\nSet it as a string, FEET, METERS, or DD."},
+        RefusalCase{"meters", 24000, true,
+                    "Map units property not correctly set.\nSet it as a string, FEET, METERS, or DD."},
+        RefusalCase{"Meters", 24000, false,
+                    "Please set MapControl property before using\nthe PrintNow method."},
+        RefusalCase{"Meters", 0, true,
+                    "Please set the RatioScale or OneInchToScale property\nbefore using the "
+                    "PrintNow method."},
+        // A degree has no single length on paper: ratio printing is refused.
+        RefusalCase{"Decimal Degrees", 24000, true,
+                    "The projection must be set before the map will print correctly."}));
+
+// ---- The dialog's model
+
+TEST(PrintDialog, UnitsStayWithTheDialogAndUnknownIsRefused) {
+    ImagePrintTarget printer(QSizeF(8.0, 10.5), 50);
+    RecordingMessages messages;
+    ScriptedYesNo question;
+    PrintModel model(printer, messages, question);
+    MapView view;
+    EXPECT_FALSE(model.SetMap(&view));
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0], "The projection must be set before the map will print correctly.");
+    EXPECT_EQ(messages.icons[0], MessageIcon::Information);
+
+    view.setCoordinateSystem(CoordSys::fromCode(2227));
+    EXPECT_TRUE(model.SetMap(&view));
+    model.activate();
+    EXPECT_EQ(model.unitsText(), "Feet");
+    EXPECT_TRUE(model.scaleEnabled);
+    EXPECT_EQ(model.lblDefaultPrinter, "Test printer");
+
+    view.setViewportSize(QSize(300, 200));
+    view.setExtent(Rectangle(0, 2000, 3000, 0));
+    for (const char* typed : {"abc", "-5"}) {
+        model.txtRatioScale = QString::fromLatin1(typed);
+        model.cmdPrintNow(1);
+        EXPECT_EQ(messages.texts.last(), "Invalid ratio scale entered.") << typed;
+        EXPECT_EQ(messages.titles.last(), "Stop");
+        EXPECT_EQ(messages.icons.back(), MessageIcon::Error);
+    }
+    model.txtRatioScale = QStringLiteral("0");
+    model.cmdPrintNow(1);
+    EXPECT_TRUE(messages.texts.last().startsWith("Please set the RatioScale"));
+    EXPECT_EQ(printer.documents, 0);
+
+    // Fill the page: one document, landscape by default.
+    model.cmdPrintNow(0);
+    EXPECT_EQ(printer.documents, 1);
+    EXPECT_TRUE(printer.landscape());
+    EXPECT_TRUE(model.printed());
+}
+
+// ---- Grid spacing and lines
+
+TEST(PrintGrid, SpacingFollowsTheScale) {
+    // 1 km at the topographic scales; otherwise lines at least 25 mm apart.
+    const std::pair<double, double> cases[] = {{24000, 1000}, {25000, 1000}, {50000, 2000},
+                                               {10000, 500},  {100000, 5000}, {2000, 100},
+                                               {250000, 10000}};
+    for (auto [ratio, spacing] : cases)
+        EXPECT_EQ(gridSpacingMetres(ratio), spacing) << ratio;
+}
+
+TEST(PrintGrid, OnAGeographicMapTheCentralMeridianLineFollowsLongitude123West) {
+    // WGS 84 UTM zone 10N has its central meridian, easting 500000 m, at 123 deg W (PROJ).
+    const CoordSysPtr geographic = CoordSys::geographic(4326);
+    ASSERT_TRUE(geographic);
+    const Rectangle shown(-123.5, 45.5, -122.5, 44.5);
+    const QRectF target(0, 0, 1000, 1000);
+    const UtmGrid grid = utmGridLines(geographic, shown, target, 250000);
+    ASSERT_TRUE(grid.system);
+    EXPECT_EQ(grid.description, "UTM zone 10N, WGS 1984");
+    bool found = false;
+    for (const GridLine& line : grid.lines) {
+        if (!line.easting || line.value != 500000)
+            continue;
+        found = true;
+        EXPECT_EQ(line.label, "500000mE");
+        for (const QPointF& p : line.path)
+            EXPECT_NEAR(p.x(), 500.0, 1e-6); // x of -123 deg
+    }
+    EXPECT_TRUE(found);
+}
+
+// ---- A PDF at 1:24,000 measured on the page
+
+class PdfAtScale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::haveTool("pdftoppm"))
+            GTEST_SKIP() << "pdftoppm is not installed";
+        ASSERT_TRUE(dir.isValid());
+        // A 2,400 m square in UTM zone 10N, south-west corner at (500000, 4100000).
+        ASSERT_TRUE(test::writeShapefile(
+            dir.path(), "square", "polygon", 32610, {},
+            {{"POLYGON ((500000 4100000,500000 4102400,502400 4102400,502400 4100000,"
+              "500000 4100000))"}}));
+        MapLayerPtr layer = test::openLayer(dir.path(), "square");
+        ASSERT_TRUE(layer);
+        view.setCoordinateSystem(CoordSys::projected(32610));
+        view.setViewportSize(QSize(560, 560));
+        ASSERT_TRUE(view.addLayer(layer));
+        Symbol* s = view.layerSymbol(0);
+        s->setColor(rgb(255, 0, 0));
+        s->setOutline(false);
+        view.setExtent(Rectangle(499800, 4102600, 502600, 4099800));
+    }
+    QTemporaryDir dir;
+    MapView view;
+};
+
+TEST_F(PdfAtScale, TheSquareIs100MillimetresAndTheGridLinesOneKilometreApart) {
+    const QString pdf = dir.filePath("map.pdf");
+    PdfPrintTarget printer(nullptr, pdf);
+    RecordingMessages messages;
+    ScriptedYesNo question;
+    question.answers = {true};
+    PrintModel model(printer, messages, question);
+    ASSERT_TRUE(model.SetMap(&view));
+    model.furniture.title = QStringLiteral("Square test");
+    model.txtRatioScale = QStringLiteral("24,000");
+    model.cmdPrintNow(1);
+    ASSERT_TRUE(model.printed()) << messages.texts.join("|").toStdString();
+    EXPECT_EQ(model.outputFile(), pdf);
+
+    const int dpi = 400;
+    const QImage page = test::pdfPage(pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    const double mmPerPixel = 25.4 / dpi;
+    // The red square: its box on the page.
+    const QRect square = test::colourBox(page, QColor(255, 0, 0), 90);
+    ASSERT_FALSE(square.isEmpty());
+    EXPECT_NEAR(square.width() * mmPerPixel, 100.0, 0.3);
+    EXPECT_NEAR(square.height() * mmPerPixel, 100.0, 0.3);
+    // Centred on the Letter page (the printable area is centred too).
+    // The square and the map share their centre, which is the page's (Letter, equal margins).
+    EXPECT_NEAR((square.left() + square.right() + 1) / 2.0 * mmPerPixel, 8.5 * 25.4 / 2, 0.3);
+    EXPECT_NEAR((square.top() + square.bottom() + 1) / 2.0 * mmPerPixel, 11.0 * 25.4 / 2, 0.3);
+    // Grid lines across the middle row of the square: easting 501000 and 502000 m, blue on red.
+    const int row = square.center().y();
+    std::vector<double> lines;
+    int runStart = -1;
+    for (int x = square.left(); x <= square.right() + 1; ++x) {
+        const QRgb p = x <= square.right() ? page.pixel(x, row) : qRgb(255, 0, 0);
+        const bool blue = qBlue(p) > qRed(p);
+        if (blue && runStart < 0)
+            runStart = x;
+        if (!blue && runStart >= 0) {
+            lines.push_back((runStart + x - 1) / 2.0);
+            runStart = -1;
+        }
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    const double kmOnPaper = 1000.0 / 24000 * 1000; // 41.667 mm
+    EXPECT_NEAR((lines[1] - lines[0]) * mmPerPixel, kmOnPaper, 0.3);
+    EXPECT_NEAR((lines[0] - square.left()) * mmPerPixel, kmOnPaper, 0.3);
+}
+
+} // namespace
+} // namespace fenmap
