@@ -7,6 +7,11 @@
 #include "installfolder.h"
 #include "missionlayers.h"
 #include "qtprompts.h"
+#include "frmexportmap.h"
+#include "frmidentify.h"
+#include "frmlayersymbol.h"
+#include "frmprint.h"
+#include "qtoutputprompts.h"
 
 #include <QAction>
 #include <QDir>
@@ -97,6 +102,9 @@ void UserControl1::setUpTools() {
     mToolContext->choices = mServices.choices;
     mToolContext->texts = mServices.texts;
     mToolContext->files = mFiles;
+    mToolContext->identify = [this](double x, double y) {
+        showIdentify(mMap->view(), x, y, this);
+    };
     mToolContext->showShapeMenu = [this](double x, double y) {
         mEditShapeMenu->popup(mMap->mapToGlobal(QPointF(x, y)).toPoint());
     };
@@ -159,10 +167,7 @@ void UserControl1::buildChildren() {
     mEditLayerMenu->setObjectName(QStringLiteral("mnuEditLayer"));
     QAction* properties = mEditLayerMenu->addAction(QStringLiteral("Layer Properties"));
     properties->setObjectName(QStringLiteral("mnuLayerProperties"));
-    connect(properties, &QAction::triggered, this, [this] {
-        // The layer symbology dialog comes with the output dialogs; the legend follows.
-        mLegend->refresh(true);
-    });
+    connect(properties, &QAction::triggered, this, &UserControl1::layerProperties);
     QAction* remove = mEditLayerMenu->addAction(QStringLiteral("Remove Layer"));
     remove->setObjectName(QStringLiteral("mnuRemoveLayer"));
     connect(remove, &QAction::triggered, this, &UserControl1::removeMenuLayer);
@@ -445,6 +450,35 @@ void UserControl1::setMousePointer(int code) {
 void UserControl1::clearSelection() {
     if (TempSelectPtr selection = moduleState().CurrentSelection)
         clearSelectedFlags(*selection);
+}
+
+// ---- Output: printing, image export, layer symbology
+
+void UserControl1::printMap() {
+    QtYesNoPrompt question(this);
+    frmPrint form(*mMessages, *mFiles, question, this);
+    if (!form.SetMap(&mMap->view()))
+        return;
+    const ModuleState& state = moduleState();
+    form.setTitle(QStringLiteral("Mission %1 - %2").arg(state.MissionID).arg(mText1->text()));
+    form.exec();
+}
+
+void UserControl1::exportImage() {
+    frmExportMap form(*mMessages, *mFiles, this);
+    form.MapArea = &mMap->view();
+    form.exec();
+}
+
+void UserControl1::layerProperties() {
+    QtYesNoPrompt question(this);
+    frmLayerSymbol form(*mServices.colors, question, this);
+    form.SetMap(&mMap->view());
+    form.setLayerIndex(mMenuLayer);
+    if (form.Startup())
+        form.exec();
+    mMap->refresh();
+    mLegend->refresh(true);
 }
 
 } // namespace fenmap

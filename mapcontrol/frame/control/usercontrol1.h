@@ -134,6 +134,10 @@ private:
     void zoomFull() override;
     void currentProjection() override;
     void refreshMap() override;
+    void printMap() override;
+    void exportImage() override;
+    // "Layer Properties" of the legend menu: the symbology dialog for that layer.
+    void layerProperties();
     void setMousePointer(int code) override;
     void clearSelection() override;
 
