@@ -19,18 +19,45 @@ struct Fields {
     const std::string& operator[](int n) const { return all[static_cast<std::size_t>(n - 1)]; }
 };
 
-// Checks tag and count; throws the class's error without touching anything.
-Fields acceptOrThrow(std::string_view sentence, const char* tag, int count,
-                     std::uint32_t number, const char* source, const char* description) {
-    if (GetField(sentence, 1, ",") != tag || CountFields(sentence, ",") != count) {
+// The fields of an accepted sentence: tag and count checked. False when rejected (nothing
+// split). `overflow` tells a sentence of more than 254 commas, whose 8-bit count overflows.
+bool split(std::string_view sentence, const char* tag, int count, Fields& f, bool& overflow) {
+    overflow = false;
+    std::size_t commas = 0;
+    for (char c : sentence) {
+        commas += c == ',' ? 1 : 0;
+    }
+    if (commas > 254) {
+        overflow = true;
+        return false;
+    }
+    if (commas + 1 != static_cast<std::size_t>(count) || GetField(sentence, 1, ",") != tag) {
+        return false;
+    }
+    f.all.reserve(static_cast<std::size_t>(count));
+    std::size_t start = 0;
+    for (int n = 1; n <= count; ++n) {
+        const std::size_t comma = sentence.find(',', start);
+        f.all.emplace_back(sentence.substr(
+            start, comma == std::string_view::npos ? sentence.npos : comma - start));
+        start = comma + 1;
+    }
+    return true;
+}
+
+// Runs `accept` and turns a rejection into the class's error (or the count's overflow).
+template <typename Object>
+void acceptOrThrow(Object& object, std::string_view sentence, const char* tag, int count,
+                   std::uint32_t number, const char* source, const char* description) {
+    if (!object.accept(sentence)) {
+        Fields probe;
+        bool overflow = false;
+        split(sentence, tag, count, probe, overflow);
+        if (overflow) {
+            throw NmeaError(kOverflowError, "CParseUtils::CountFields", "Overflow");
+        }
         throw NmeaError(number, source, description);
     }
-    Fields f;
-    f.all.reserve(static_cast<std::size_t>(count));
-    for (int n = 1; n <= count; ++n) {
-        f.all.push_back(GetField(sentence, static_cast<std::int16_t>(n), ","));
-    }
-    return f;
 }
 
 void storeNumeric(std::string& member, const std::string& text) {
@@ -60,8 +87,16 @@ void splitLast(const std::string& last, std::string& data, std::string& checksum
 } // namespace
 
 void GPGGA::setSentence(std::string_view GGA_Sentence) {
-    const Fields f = acceptOrThrow(GGA_Sentence, "$GPGGA", 15, kGgaSentenceError,
-                                   "GPGGA::Sentence", "Invalid or corrupt GPGGA sentence.");
+    acceptOrThrow(*this, GGA_Sentence, "$GPGGA", 15, kGgaSentenceError, "GPGGA::Sentence",
+                  "Invalid or corrupt GPGGA sentence.");
+}
+
+bool GPGGA::accept(std::string_view GGA_Sentence) noexcept {
+    Fields f;
+    bool overflow = false;
+    if (!split(GGA_Sentence, "$GPGGA", 15, f, overflow)) {
+        return false;
+    }
     mSentence = GGA_Sentence;
     storeNumeric(mUTC, f[2]);
     storeNumeric(mLatitude, f[3]);
@@ -80,6 +115,7 @@ void GPGGA::setSentence(std::string_view GGA_Sentence) {
         mDiffAge = static_cast<float>(diffAge);
     }
     splitLast(f[15], mStationID, mChecksum);
+    return true;
 }
 
 std::string GPGGA::DiffAge() const {
@@ -89,8 +125,16 @@ std::string GPGGA::DiffAge() const {
 }
 
 void GPGSA::setSentence(std::string_view GSA_Sentence) {
-    const Fields f = acceptOrThrow(GSA_Sentence, "$GPGSA", 18, kGsaSentenceError,
-                                   "GPGSA::Sentence", "Invalid or corrupt GPGSA sentence.");
+    acceptOrThrow(*this, GSA_Sentence, "$GPGSA", 18, kGsaSentenceError, "GPGSA::Sentence",
+                  "Invalid or corrupt GPGSA sentence.");
+}
+
+bool GPGSA::accept(std::string_view GSA_Sentence) noexcept {
+    Fields f;
+    bool overflow = false;
+    if (!split(GSA_Sentence, "$GPGSA", 18, f, overflow)) {
+        return false;
+    }
     mSentence = GSA_Sentence;
     mMode = f[2];
     storeNumeric(mFixStatus, f[3]);
@@ -106,16 +150,26 @@ void GPGSA::setSentence(std::string_view GSA_Sentence) {
     std::string vdop;
     splitLast(f[18], vdop, mChecksum);
     storeNumeric(mVDOP, vdop);
+    return true;
 }
 
 void GPGSV::setSentence(std::string_view GSV_Sentence) {
-    const Fields f = acceptOrThrow(GSV_Sentence, "$GPGSV", 20, kGsvSentenceError,
-                                   "GPGSV::Sentence", "Invalid or corrupt GPGSV sentence.");
+    acceptOrThrow(*this, GSV_Sentence, "$GPGSV", 20, kGsvSentenceError, "GPGSV::Sentence",
+                  "Invalid or corrupt GPGSV sentence.");
+}
+
+bool GPGSV::accept(std::string_view GSV_Sentence) noexcept {
+    Fields f;
+    bool overflow = false;
+    if (!split(GSV_Sentence, "$GPGSV", 20, f, overflow)) {
+        return false;
+    }
     mSentence = GSV_Sentence;
     storeNumeric(mMessageCount, f[2]);
     storeNumeric(mMessageNumber, f[3]);
     storeNumeric(mSatsInView, f[4]);
     mChecksum = GetField(f[20], 2, "*");
+    return true;
 }
 
 // Field 5 + 4 * item + offset of the stored sentence (offset 0 PRN ... 3 SNR), without the
@@ -163,8 +217,16 @@ std::string GPGSV::SNR(std::int16_t Item) const {
 }
 
 void GPRMC::setSentence(std::string_view RMC_Sentence) {
-    const Fields f = acceptOrThrow(RMC_Sentence, "$GPRMC", 12, kRmcSentenceError,
-                                   "GPRMC::Sentence", "Invalid or corrupt GPRMC sentence.");
+    acceptOrThrow(*this, RMC_Sentence, "$GPRMC", 12, kRmcSentenceError, "GPRMC::Sentence",
+                  "Invalid or corrupt GPRMC sentence.");
+}
+
+bool GPRMC::accept(std::string_view RMC_Sentence) noexcept {
+    Fields f;
+    bool overflow = false;
+    if (!split(RMC_Sentence, "$GPRMC", 12, f, overflow)) {
+        return false;
+    }
     mSentence = RMC_Sentence;
     storeNumeric(mUTC, f[2]);
     mStatus = f[3];
@@ -177,6 +239,7 @@ void GPRMC::setSentence(std::string_view RMC_Sentence) {
     storeNumeric(mUTDate, f[10]);
     storeNumeric(mMagneticVariation, f[11]);
     splitLast(f[12], mMagDeviation, mChecksum);
+    return true;
 }
 
 } // namespace fenmap

@@ -6,7 +6,10 @@
 // first comma field is exactly the tag ("$GPGGA" ... case-sensitive, no leading blank) and it
 // has exactly the class's field count (GGA 15, GSA 18, GSV 20, RMC 12). The checksum after
 // "*" is kept as text and never verified. A rejected sentence throws NmeaError with the
-// class's number, source and description and leaves the object exactly as it was.
+// class's number, source and description and leaves the object exactly as it was; a
+// sentence of more than 254 commas throws kOverflowError instead, as the 8-bit field count
+// overflows. accept() is the same test without exceptions, for callers that expect rejections
+// often (a log of mixed sentences).
 //
 // Every property is the field's text. On an accepted sentence each field is stored by its
 // rule: "numeric" fields only when the text is numeric (CParseUtils::isNumeric), hemisphere
@@ -31,6 +34,8 @@ class GPGGA {
 public:
     // Throws NmeaError 0x80040201 "GPGGA::Sentence" "Invalid or corrupt GPGGA sentence."
     void setSentence(std::string_view GGA_Sentence);
+    // The same without an exception: false, and nothing changed, when rejected.
+    bool accept(std::string_view GGA_Sentence) noexcept;
     const std::string& Sentence() const { return mSentence; }
 
     const std::string& UTC() const { return mUTC; }
@@ -62,6 +67,8 @@ class GPGSA {
 public:
     // Throws NmeaError 0x80040202 "GPGSA::Sentence" "Invalid or corrupt GPGSA sentence."
     void setSentence(std::string_view GSA_Sentence);
+    // The same without an exception: false, and nothing changed, when rejected.
+    bool accept(std::string_view GSA_Sentence) noexcept;
     const std::string& Sentence() const { return mSentence; }
 
     const std::string& Mode() const { return mMode; }
@@ -82,6 +89,8 @@ class GPGSV {
 public:
     // Throws NmeaError 0x80040204 "GPGSV::Sentence" "Invalid or corrupt GPGSV sentence."
     void setSentence(std::string_view GSV_Sentence);
+    // The same without an exception: false, and nothing changed, when rejected.
+    bool accept(std::string_view GSV_Sentence) noexcept;
     const std::string& Sentence() const { return mSentence; }
 
     const std::string& MessageCount() const { return mMessageCount; }
@@ -109,6 +118,8 @@ class GPRMC {
 public:
     // Throws NmeaError 0x80040203 "GPRMC::Sentence" "Invalid or corrupt GPRMC sentence."
     void setSentence(std::string_view RMC_Sentence);
+    // The same without an exception: false, and nothing changed, when rejected.
+    bool accept(std::string_view RMC_Sentence) noexcept;
     const std::string& Sentence() const { return mSentence; }
 
     const std::string& UTC() const { return mUTC; }

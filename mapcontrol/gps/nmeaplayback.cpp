@@ -1,0 +1,217 @@
+// The playback model of the NMEA form.
+#include "nmeaplayback.h"
+
+#include "mapcomponent/coordsys.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace fenmap {
+
+namespace {
+
+double fixTime(const NmeaFix& f) {
+    return std::isfinite(f.timeUtc) ? f.timeUtc : f.secondsOfDay;
+}
+
+// WGS 84 / UTM of the zone that holds the position (codes 32601-32660 north, 32701-32760
+// south); null when PROJ lacks it.
+CoordSysPtr utmSystemFor(double lonDeg, double latDeg) {
+    static std::map<int, CoordSysPtr> cache;
+    int zone = static_cast<int>(std::floor((lonDeg + 180) / 6)) + 1;
+    zone = std::clamp(zone, 1, 60);
+    const int code = (latDeg >= 0 ? 32600 : 32700) + zone;
+    auto it = cache.find(code);
+    if (it == cache.end()) {
+        it = cache.emplace(code, CoordSys::projected(code)).first;
+    }
+    return it->second;
+}
+
+} // namespace
+
+NmeaPlayback::NmeaPlayback(MessageSink* messages, std::vector<GpsTrackPoint>& track)
+    : mMessages(messages), mTrack(track) {}
+
+void NmeaPlayback::loadFromChooser(FileChooser& files) {
+    const std::optional<QString> chosen =
+        files.openFile(QString(), QStringLiteral("All Files (*.*)|*.*"));
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    if (!load(*chosen) && mMessages) {
+        mMessages->showMessage(QStringLiteral("An error has occured reading the GPS File"),
+                               MessageIcon::Error, QStringLiteral("Error Reading GPS File"));
+    }
+}
+
+bool NmeaPlayback::load(const QString& path) {
+    mFileName = path;
+    mLines.clear();
+    mPosition = 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        mState = State::Empty;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        mState = State::Empty;
+        return false;
+    }
+    std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        mLines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (mLines.empty()) {
+        mState = State::Empty;
+        return true;
+    }
+    if (mState == State::Empty) {
+        mState = State::Ready;
+    }
+    mHaveBase = false;
+    mHasLast = false;
+    clearTrack();
+    return true;
+}
+
+void NmeaPlayback::play(double nowMs) {
+    if (mState == State::Empty || mState == State::Playing) {
+        return;
+    }
+    rebase(nowMs);
+    mState = State::Playing;
+}
+
+void NmeaPlayback::pause(double nowMs) {
+    if (mState == State::Playing) {
+        mState = State::Paused;
+    } else if (mState == State::Paused || mState == State::Ready) {
+        // The timer is toggled: a pause while stopped starts playing.
+        play(nowMs);
+    }
+}
+
+void NmeaPlayback::stop() {
+    if (mState == State::Empty) {
+        return;
+    }
+    clearTrack();
+    mState = State::Ready;
+    mPosition = 0;
+    mHaveBase = false;
+}
+
+void NmeaPlayback::setSpeed(Speed speed, double nowMs) {
+    mSpeed = speed;
+    rebase(nowMs);
+}
+
+// After a pause or a change of speed the next fix is timed from now.
+void NmeaPlayback::rebase(double nowMs) {
+    if (mHaveBase) {
+        mBaseWallMs = nowMs;
+    }
+}
+
+double NmeaPlayback::advance(double nowMs, int maxLines) {
+    if (mState != State::Playing) {
+        return -1;
+    }
+    const std::size_t firstNew = mTrack.size();
+    const double factor = static_cast<double>(static_cast<int>(mSpeed));
+    double wait = 0;
+    for (int played = 0; played < maxLines; ++played) {
+        if (mPosition >= mLines.size()) {
+            if (mTrack.size() > firstNew && onFixes) {
+                onFixes(firstNew);
+            }
+            finish();
+            return -1;
+        }
+        NmeaFix fix;
+        if (readRmcLine(mLines[mPosition], fix) == RmcLine::Fix) {
+            const double t = fixTime(fix);
+            if (mSpeed != Speed::AsFastAsPossible && std::isfinite(t)) {
+                if (mHaveBase) {
+                    const double gapMs = std::clamp((t - mBaseLogS) * 1000 / factor, 0.0, kMaxGapMs);
+                    const double due = mBaseWallMs + gapMs;
+                    if (nowMs < due) {
+                        wait = due - nowMs;
+                        break;
+                    }
+                    mBaseWallMs = due;
+                } else {
+                    mBaseWallMs = nowMs;
+                    mHaveBase = true;
+                }
+                mBaseLogS = t;
+            }
+            fix.lineNumber = mPosition + 1;
+            mTrack.push_back({fix.lonDeg, fix.latDeg});
+            mLast = fix;
+            mHasLast = true;
+        }
+        ++mPosition;
+    }
+    if (mTrack.size() > firstNew && onFixes) {
+        onFixes(firstNew);
+    }
+    return wait;
+}
+
+void NmeaPlayback::finish() {
+    mState = State::Ready;
+    mPosition = 0;
+    mHaveBase = false;
+    if (mMessages) {
+        mMessages->showMessage(QStringLiteral("Playback complete !"), MessageIcon::Information,
+                               QStringLiteral("NMEA Playback Completed"));
+    }
+}
+
+void NmeaPlayback::clearTrack() {
+    mTrack.clear();
+    if (onTrackCleared) {
+        onTrackCleared();
+    }
+}
+
+QString NmeaPlayback::label2() const {
+    if (!mHasLast) {
+        return {};
+    }
+    const bool west = std::signbit(mLast.lonDeg);
+    const bool north = !std::signbit(mLast.latDeg);
+    return QStringLiteral("Lat Long X:") + QString::number(mLast.lonDeg, 'f', 4) +
+           (west ? QStringLiteral(" Westing") : QStringLiteral(" Easting")) +
+           QStringLiteral("  Y: ") + QString::number(mLast.latDeg, 'f', 4) +
+           (north ? QStringLiteral(" Northing") : QStringLiteral(" Southing"));
+}
+
+QString NmeaPlayback::label3() const {
+    if (!mHasLast) {
+        return {};
+    }
+    static const CoordSysPtr wgs84 = CoordSys::geographic(4326);
+    const CoordSysPtr utm = utmSystemFor(mLast.lonDeg, mLast.latDeg);
+    double x = mLast.lonDeg;
+    double y = mLast.latDeg;
+    if (!wgs84 || !utm || !utm->convertCoordinates(&x, &y, 1, *wgs84)) {
+        return {};
+    }
+    return QStringLiteral("UTM       X:") + QString::number(x, 'f', 1) +
+           QStringLiteral(" M           Y: ") + QString::number(y, 'f', 1) + QStringLiteral(" M");
+}
+
+} // namespace fenmap
