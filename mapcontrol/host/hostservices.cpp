@@ -22,6 +22,18 @@ std::optional<QString> HostServices::openFile(const QString& title, const QStrin
     return mQtFiles.openFile(title, filter, folder);
 }
 
+std::optional<QString> HostServices::saveFile(const QString& title, const QString& filter,
+                                              const QString& folder) {
+    if (!mFiles.empty()) {
+        QString answer = mFiles.front();
+        mFiles.pop_front();
+        return answer;
+    }
+    if (mScripted)
+        return std::nullopt;
+    return mQtFiles.saveFile(title, filter, folder);
+}
+
 std::optional<qint32> HostServices::chooseColor(qint32 initial) {
     if (!mColors.empty()) {
         const qint32 answer = mColors.front();

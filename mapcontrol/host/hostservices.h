@@ -28,6 +28,9 @@ public:
     void showMessage(const QString& text, MessageIcon icon, const QString& title) override;
     std::optional<QString> openFile(const QString& title, const QString& filter,
                                     const QString& folder) override;
+    // The same queue of answers as openFile; interactively the Qt save dialog.
+    std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                    const QString& folder) override;
 
     std::optional<qint32> chooseColor(qint32 initial) override;
     std::optional<int> chooseItem(const QString& title, const QStringList& items) override;
