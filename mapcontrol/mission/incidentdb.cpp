@@ -611,8 +611,10 @@ auto IncidentDatabase::serialisedWrite(const char* table, int lockKey, Fn&& body
         IncidentDatabase* db;
         ~WriteScope() { db->mInWrite = false; }
     };
+    // A negative id keeps its own fixed text: its kind already tells that nothing was written.
     const auto nothingStored = [](const IncidentDbError& e) {
-        return e.message().endsWith(QLatin1String("Nothing was stored."))
+        return e.kind() == IncidentDbError::Kind::NegativeId ||
+                       e.message().endsWith(QLatin1String("Nothing was stored."))
                    ? e
                    : IncidentDbError(e.kind(),
                                      e.message() + QStringLiteral(" Nothing was stored."));

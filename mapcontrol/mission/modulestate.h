@@ -67,6 +67,9 @@ struct ModuleState {
     std::shared_ptr<IncidentDatabase> IncidentConnection;
     CoordSysPtr UtmCoordSys;        // projected UTM; later the zone under the pointer
     CoordSysPtr StorageCoordSys;    // geographic, code 4008
+    // The system the polygons of colDefaultAreas are held in (the map's when they were
+    // loaded); null until the first load. The coordinate system follow-up converts from it.
+    CoordSysPtr DefaultAreasCoordSys;
     bool MissionLoadPending = true; // true until the first load of mission objects
     QString MapCoordSysName;        // shown in the status bar
     TempSelectPtr CurrentSelection; // the selection record

@@ -4,13 +4,12 @@
 
 namespace fenmap {
 
-FrameLayout frameLayoutFor(int widthTwips, int heightTwips) {
-    constexpr int kLegendTwips = 2000;
+FrameLayout frameLayoutFor(int widthTwips, int heightTwips, int legendTwips) {
     constexpr int kBarsTwips = 600;
     FrameLayout layout{};
-    if (widthTwips > kLegendTwips) {
-        layout.legendWidthTwips = kLegendTwips;
-        layout.mapWidthTwips = widthTwips - kLegendTwips;
+    if (widthTwips > legendTwips) {
+        layout.legendWidthTwips = legendTwips;
+        layout.mapWidthTwips = widthTwips - legendTwips;
     } else {
         layout.legendWidthTwips = 0;
         layout.mapWidthTwips = std::max(widthTwips, 0);

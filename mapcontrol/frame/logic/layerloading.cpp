@@ -82,6 +82,7 @@ void LayerLoader::addFileNamed(const QString& fullName) {
     if (choice.fileTitle.isEmpty() || fullName.trimmed().isEmpty())
         return;
     const QString full = QDir::fromNativeSeparators(fullName.trimmed());
+    mLastFile = full;
     switch (choice.kind) {
     case LayerLoaderKind::Shapefile:
         loadShapefile(choice.folder, choice.fileTitle);

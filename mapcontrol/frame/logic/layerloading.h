@@ -52,6 +52,8 @@ public:
     void addFile();
     // The same without the dialog, for a file already chosen.
     void addFileNamed(const QString& fullName);
+    // The file of the last addFile or addFileNamed that got as far as loading (empty before).
+    QString lastFileName() const { return mLastFile; }
 
     // The loaders. Each adds at most its layers on top (the image loader moves its layer to
     // the bottom) and shows the fixed message of its failure.
@@ -68,6 +70,7 @@ private:
     FileChooser& mFiles;
     CadTypeChooser& mCad;
     Hooks mHooks;
+    QString mLastFile;
 };
 
 } // namespace fenmap

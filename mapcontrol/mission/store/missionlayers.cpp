@@ -151,6 +151,10 @@ MapLayerPtr CreateMissionLayer(const QString& folder, const QString& name, int k
             GeoDatasetPtr dataset = connection.addGeoDataset(
                 name.trimmed(), type, missionTableDesc(kind), storageCoordSys.get());
             if (dataset) {
+                // The ".prj" goes with a layer made here; an existing layer's files, damaged
+                // or not, are left as they are. A failure to write it is not reported.
+                if (storageCoordSys)
+                    storageCoordSys->exportToPrj(prjPath(folder, name));
                 result = std::make_shared<MapLayer>(dataset);
                 result->setCoordinateSystem(storageCoordSys);
                 if (!result->valid())
@@ -160,10 +164,6 @@ MapLayerPtr CreateMissionLayer(const QString& folder, const QString& name, int k
     } catch (const std::exception&) {
         result.reset();
     }
-    // The ".prj" is written even when the layer already existed or failed; a failure here is
-    // not reported.
-    if (storageCoordSys)
-        storageCoordSys->exportToPrj(prjPath(folder, name));
     return result;
 }
 
@@ -217,6 +217,7 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
 
     // 3. Default areas, for every mission and day.
     state.colDefaultAreas = makeCollection<AreaPtr>();
+    state.DefaultAreasCoordSys = mapCoordSys ? mapCoordSys : storage;
     forEachRecord(openOrCreate(gisDataFolder, QStringLiteral("DefaultAreas"), kMissionPolygons,
                                storage, problems),
                   [&](const MissionFields& f) {

@@ -127,9 +127,11 @@ void ProjectorModel::readPrjFileNamed(const QString& fullName, MessageSink& mess
             mFileCoordSys.reset();
             messages.showMessage(QStringLiteral("Not a valid projection file"),
                                  MessageIcon::Warning);
+            // Only the file option goes: the choice stays where the user left it, so a later
+            // "Set as Default" with the file option chosen applies nothing.
             mOptionEnabled[FileOption] = false;
             if (mOption == FileOption)
-                chooseOption(ProjectedOption);
+                chooseOption(FileOption);
             return;
         }
         mFileCoordSys = read;

@@ -261,11 +261,13 @@ TEST_F(LayerLoadingTest, CancelledDialogChangesNothing) {
 }
 
 TEST_F(LayerLoadingTest, OtherAdfFileAddsNothingButRefreshesLegend) {
+    toolbar.setAllEnabled(false); // as the control starts: only "Add File" enabled
+    toolbar.setEnabled(1, true);
     loader().addFileNamed(kShared + "/grid/ndvi/info.adf");
     EXPECT_EQ(map.layerCount(), 0);
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(legendRefreshes, 1);
-    EXPECT_TRUE(toolbar.enabled(2)); // untouched: the model starts enabled
+    EXPECT_FALSE(toolbar.enabled(2)); // no layer, so the coordinate system stays out of reach
 }
 
 struct BadFileCase {

@@ -164,8 +164,63 @@ TEST(ToolbarModel, ButtonsSeparatorsAndTexts) {
     EXPECT_EQ(ToolbarModel::positionOf("CurrentProjection"), 2);
     EXPECT_EQ(ToolbarModel::positionOf("MapRoute"), 35);
     EXPECT_EQ(ToolbarModel::positionOf("Print"), 0);
-    EXPECT_STREQ(kToolButtons[10].toolTip, "Identity Tool ");
-    EXPECT_STREQ(kToolButtons[25].description, "Calc Distance ");
+}
+
+// Every button's key, pop-up text and second text as the control's users see them, trailing
+// spaces and all; a separator has empty texts.
+TEST(ToolbarModel, TextsOfEveryButton) {
+    struct Row {
+        int position;
+        const char* key;
+        const char* toolTip;
+        const char* description;
+    };
+    const Row rows[] = {
+        {1, "addfile", "Add File ", "Add File"},
+        {2, "CurrentProjection", "Set the selected Datum/Projection as Default", ""},
+        {3, "DataCon", "Data Display", ""},
+        {4, "ExportImage", "Export the Map to a Bitmap ", "Export image to bitmap"},
+        {5, "PrintMap", "Print Map", "Print Map"},
+        {6, "", "", ""},
+        {7, "ZoomFull", "Zoom to Map Limits", ""},
+        {8, "ZoomIn", "Zoom In ", ""},
+        {9, "ZoomOut", "Zoom Out", ""},
+        {10, "Pan", "Pan", "Pan"},
+        {11, "Identify", "Identity Tool ", "Identify"},
+        {12, "SelectItem", "Select/Edit Feature", ""},
+        {13, "", "", ""},
+        {14, "AddText", "Place Text on the Map", ""},
+        {15, "AddArc", "Draw a Line", ""},
+        {16, "AddPoly", "Add Polygon ", "Draw a Polygon"},
+        {17, "", "", ""},
+        {18, "CreatePreConfig", "Create Default Map", ""},
+        {19, "LoadPreConfig", "Load a Pre Config File ", "Open Default Map"},
+        {20, "", "", ""},
+        {21, "AddTrail", "Create Mission Route", "Add Trail"},
+        {22, "DefaultTrail", "Create Default Route", ""},
+        {23, "BufferTrial", "Buffer a Route", ""},
+        {24, "AddArea", "Create Mission Area", "Add Area"},
+        {25, "DefaultArea", "Create Default Area ", ""},
+        {26, "CalcDistance", "Measure Distance", "Calc Distance "},
+        {27, "CalcArea", "Draw an polygon and determine its area", ""},
+        {28, "ConcentricRings", "Draw Distance Circles", ""},
+        {29, "PointI", "Add a Point of Interest ", ""},
+        {30, "RingsDef", "Display Subject Probability Distance Circles", ""},
+        {31, "Bearing", "Draw Bearing on the map", "Draw Bearing on the map"},
+        {32, "Grid", "Grid Over Area", ""},
+        {33, "AngSector", "Draw Subject Sector Angles", ""},
+        {34, "ReadNMEA", "Play NMEA File (GPS File)", ""},
+        {35, "MapRoute", "Create a Waypoint File from a Route", ""},
+    };
+    ASSERT_EQ(std::size(rows), kToolButtons.size());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.position);
+        const ToolButtonDef& b = kToolButtons[static_cast<std::size_t>(r.position - 1)];
+        EXPECT_STREQ(b.key, r.key);
+        EXPECT_STREQ(b.toolTip, r.toolTip);
+        EXPECT_STREQ(b.description, r.description);
+        EXPECT_EQ(ToolbarModel::keyAt(r.position), QString::fromLatin1(r.key));
+    }
 }
 
 } // namespace

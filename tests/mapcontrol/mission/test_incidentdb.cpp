@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 using namespace fenmap;
@@ -91,6 +93,33 @@ void expectRow(const ScratchDatabase& scratch, const QString& table, const QStri
         expectStored(rows[0][i], expected[i].second, expected[i].first);
 }
 
+// The table's columns, for checking that a row test names every one of them.
+QStringList tableColumns(const ScratchDatabase& scratch, Backend backend, const QString& table) {
+    const auto rows = scratch.query(
+        backend == Backend::Sqlite
+            ? QStringLiteral("SELECT name FROM pragma_table_info(?)")
+            : QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                             "table_name = ? AND table_schema = current_schema()"),
+        {table});
+    QStringList names;
+    for (const auto& r : rows)
+        names << r[0].toString().toLower();
+    return names;
+}
+
+// Every column but the id must have an expected value.
+void expectEveryColumnNamed(const QStringList& columns, const QString& idColumn,
+                            const ColumnValues& expected) {
+    ASSERT_FALSE(columns.isEmpty());
+    for (const QString& c : columns) {
+        if (c == idColumn)
+            continue;
+        const bool named = std::any_of(expected.begin(), expected.end(),
+                                       [&](const auto& e) { return e.first == c; });
+        EXPECT_TRUE(named) << "no expected value for column " << c.toStdString();
+    }
+}
+
 MissionAreaInput sampleArea(const QString& name) {
     MissionAreaInput a;
     a.areaName = name;
@@ -159,8 +188,14 @@ TEST_P(IncidentDbTest, EmptyTablesGiveTheFirstIdsAndIdsCountPerMissionOrPerTable
 
 TEST_P(IncidentDbTest, InsertsStoreEveryColumn) {
     const QDate today = QDate::currentDate();
+    const auto check = [&](const QString& table, const QString& idColumn, int id,
+                           const ColumnValues& expected) {
+        SCOPED_TRACE(table.toStdString());
+        expectEveryColumnNamed(tableColumns(*scratch, GetParam(), table), idColumn, expected);
+        expectRow(*scratch, table, idColumn + QStringLiteral(" = ?"), {id}, expected);
+    };
     const std::int16_t areaId = db->insertMissionArea(7, sampleArea(QStringLiteral("Creek bed")));
-    expectRow(*scratch, QStringLiteral("ms_area"), QStringLiteral("imsareaid = ?"), {areaId},
+    check(QStringLiteral("ms_area"), QStringLiteral("imsareaid"), areaId,
               {{"imissid", 7},
                {"iparentid", 0},
                {"tsegmented", today},
@@ -170,10 +205,18 @@ TEST_P(IncidentDbTest, InsertsStoreEveryColumn) {
                {"naccess_hours", 0.75},
                {"nexit_hours", 1.25},
                {"cbaseline_desc1", "river"},
+               {"cbaseline_desc2", "ridge"},
+               {"cbaseline_desc3", "road"},
                {"cbaseline_desc4", "fence"},
                {"nbaseline_length1", 1.5},
+               {"nbaseline_length2", 2.5},
+               {"nbaseline_length3", 3.5},
                {"nbaseline_length4", 4.5},
                {"nconsensus_poa_1", 10.0},
+               {"nconsensus_poa_2", 20.0},
+               {"nconsensus_poa_3", 30.0},
+               {"nconsensus_poa_4", 40.0},
+               {"nconsensus_poa_5", 50.0},
                {"nconsensus_poa_6", 60.0},
                {"mphoto", " "},
                {"mcomments", " "},
@@ -181,8 +224,7 @@ TEST_P(IncidentDbTest, InsertsStoreEveryColumn) {
                {"icurrpoa", 0}});
 
     const NewRoute route = db->insertMissionRoute(7, sampleRoute(QStringLiteral("Old mill path")));
-    expectRow(*scratch, QStringLiteral("ms_trail"), QStringLiteral("imstrailid = ?"),
-              {route.routeId},
+    check(QStringLiteral("ms_trail"), QStringLiteral("imstrailid"), route.routeId,
               {{"imissid", 7},
                {"itrail_number", 1},
                {"ctrail_name", "Old mill path"},
@@ -198,6 +240,10 @@ TEST_P(IncidentDbTest, InsertsStoreEveryColumn) {
                {"ntask_hours", 4.0},
                {"mcomments", " "},
                {"nconsensus_poa_1", 1.0},
+               {"nconsensus_poa_2", 2.0},
+               {"nconsensus_poa_3", 3.0},
+               {"nconsensus_poa_4", 4.0},
+               {"nconsensus_poa_5", 5.0},
                {"nconsensus_poa_6", 6.0},
                {"nweighting_factor", 0.25},
                {"mphoto", " "}});
@@ -212,13 +258,19 @@ TEST_P(IncidentDbTest, InsertsStoreEveryColumn) {
     da.baselineLength = {5, 6, 7, 8};
     da.comments = QStringLiteral("steep sides\nno fence");
     const std::int16_t daId = db->insertDefaultArea(da);
-    expectRow(*scratch, QStringLiteral("dfltarea"), QStringLiteral("idfareaid = ?"), {daId},
+    check(QStringLiteral("dfltarea"), QStringLiteral("idfareaid"), daId,
               {{"carea_name", "Quarry"},
                {"nsize", 0.5},
                {"naccess_hours", 2.0},
                {"nexit_hours", 3.0},
+               {"cbaseline_desc1", "a"},
                {"cbaseline_desc2", "b"},
+               {"cbaseline_desc3", "c"},
+               {"cbaseline_desc4", "d"},
+               {"nbaseline_length1", 5.0},
+               {"nbaseline_length2", 6.0},
                {"nbaseline_length3", 7.0},
+               {"nbaseline_length4", 8.0},
                {"mcomments", "steep sides\nno fence"},
                {"mphoto", " "}});
 
@@ -236,7 +288,7 @@ TEST_P(IncidentDbTest, InsertsStoreEveryColumn) {
     dr.taskHours = 5;
     dr.comments = QStringLiteral("gate locked at night");
     const std::int16_t drId = db->insertDefaultRoute(dr);
-    expectRow(*scratch, QStringLiteral("dfltrail"), QStringLiteral("idftrailid = ?"), {drId},
+    check(QStringLiteral("dfltrail"), QStringLiteral("idftrailid"), drId,
               {{"ctrail_name", "Fire road"},
                {"cconditions", "dry"},
                {"cdirection", "east"},
@@ -451,8 +503,14 @@ TEST_P(IncidentDbTest, IdsPastTheSixteenBitRangeAreRefused) {
                         {"32768", "32767", "Nothing was stored"});
             EXPECT_EQ(fresh.scalar(countText).toInt(), 1);
         } else {
-            expectError([&] { c.insert(*d); }, Kind::NegativeId,
-                        {"Could not access Quorl Trail Table."});
+            // The fixed text alone: its kind tells that nothing was written.
+            try {
+                c.insert(*d);
+                ADD_FAILURE() << "no error";
+            } catch (const IncidentDbError& e) {
+                EXPECT_EQ(int(e.kind()), int(Kind::NegativeId));
+                EXPECT_EQ(e.message(), QStringLiteral("Could not access Quorl Trail Table."));
+            }
             EXPECT_EQ(fresh.scalar(countText).toInt(), 1);
         }
     }

@@ -207,6 +207,27 @@ TEST_F(ProjectorTest, FailedReadDisablesFileOptionUntilAGoodRead) {
     EXPECT_EQ(state.MapCoordSysName, nameBefore); // a file system leaves the name
 }
 
+// A failed read while the file option is chosen keeps that option (now disabled, with no
+// file system), so "Set as Default" afterwards applies nothing, not the first projected entry.
+TEST_F(ProjectorTest, FailedReadWithFileOptionChosenAppliesNothing) {
+    QFile garbage(mTemp.filePath("garbage.prj"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("nonsense");
+    garbage.close();
+    map.setCoordinateSystem(CoordSys::geographic(4326));
+    model.readPrjFileNamed(kShared + "/prj/wgs84_utm34n_esri.prj", messages);
+    ASSERT_EQ(model.option(), ProjectorModel::FileOption);
+    model.readPrjFileNamed(mTemp.filePath("garbage.prj"), messages);
+    EXPECT_EQ(model.option(), ProjectorModel::FileOption);
+    EXPECT_FALSE(model.optionEnabled(ProjectorModel::FileOption));
+    EXPECT_EQ(model.comboText(), "");
+    const bool pending = state.MissionLoadPending;
+    model.setMapCoordSys();
+    ASSERT_TRUE(map.coordinateSystem());
+    EXPECT_EQ(map.coordinateSystem()->typeCode(), 4326);
+    EXPECT_EQ(state.MissionLoadPending, pending);
+}
+
 TEST_F(ProjectorTest, FirstSettingLoadsTheMissionOnce) {
     state.MissionID = 4;
     state.DayID = 2;

@@ -113,6 +113,32 @@ TEST_F(MissionStoreTest, FieldLayoutOfCreatedLayers) {
         CreateMissionLayer(folder, "Mission3ply", kMissionPolygons, state.StorageCoordSys));
 }
 
+// Asked again for a layer that exists, sound or damaged, the store leaves its files alone,
+// its ".prj" included (a team may have set it to another system on purpose).
+TEST_F(MissionStoreTest, ExistingLayersKeepTheirFiles) {
+    ASSERT_TRUE(CreateMissionLayer(folder, "Mission5ply", kMissionPolygons, state.StorageCoordSys));
+    QFile damaged(QDir(folder).filePath("Mission5ln.shp"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a shapefile");
+    damaged.close();
+    const QByteArray ownPrj = "PROJCS[\"kept as the team wrote it\"]";
+    for (const char* name : {"Mission5ply.prj", "Mission5ln.prj"}) {
+        QFile prj(QDir(folder).filePath(name));
+        ASSERT_TRUE(prj.open(QIODevice::WriteOnly));
+        prj.write(ownPrj);
+    }
+    EXPECT_FALSE(CreateMissionLayer(folder, "Mission5ply", kMissionPolygons, state.StorageCoordSys));
+    EXPECT_FALSE(CreateMissionLayer(folder, "Mission5ln", kMissionLines, state.StorageCoordSys));
+    for (const char* name : {"Mission5ply.prj", "Mission5ln.prj"}) {
+        QFile prj(QDir(folder).filePath(name));
+        ASSERT_TRUE(prj.open(QIODevice::ReadOnly));
+        EXPECT_EQ(prj.readAll(), ownPrj) << name;
+    }
+    QFile shp(QDir(folder).filePath("Mission5ln.shp"));
+    ASSERT_TRUE(shp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shp.readAll(), "not a shapefile");
+}
+
 // Records of days 0 (written with and without a Day), 1 and 2, both kinds per layer; the
 // load of day 1 into a UTM map keeps exactly that day's objects in the right collections.
 TEST_F(MissionStoreTest, LoadsTheDaysObjectsIntoTheirCollections) {
