@@ -5,12 +5,15 @@
 // Writes DEST/GIS/Data/ with the shapefiles found in DIR (Natural Earth countries and states,
 // copied) and the mission layers of the sample mission 1 (areas, routes, a point of interest
 // and a label around the sample incident's trailhead, 121.76 W 45.33 N, on day 0), and
-// DEST/GIS/Data/Pre-Config/. Existing layers are kept. The incident database itself is made
-// by fenmap-demo-db.
+// DEST/GIS/Data/Pre-Config/. Existing layers are kept. It also writes DEST/default-session.ini,
+// the host's first-start session: the Natural Earth layers under the sample mission's layers,
+// WGS 84 / UTM zone 10N, zoomed to the sample incident, mission 1, day 0. The incident
+// database itself is made by fenmap-demo-db.
 #include "installfolder.h"
 #include "missionlayers.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +38,39 @@ bool addRecord(const QString& folder, const QString& name, int kind, const Shape
     if (!layer)
         layer = CreateMissionLayer(folder, name, kind, storage);
     return layer && appendMissionRecord(*layer, shape, record);
+}
+
+// The first-start session of the host (the format the host reads: a MissionID, DayID,
+// CoordSys, Extent and a Layers array, top layer first).
+bool writeFirstSession(const QString& dest, const QString& gis) {
+    QSettings s(QDir(dest).filePath(QStringLiteral("default-session.ini")), QSettings::IniFormat);
+    s.clear();
+    s.setValue(QStringLiteral("MissionID"), 1);
+    s.setValue(QStringLiteral("DayID"), 0);
+    s.setValue(QStringLiteral("CoordSys"), QStringLiteral("EPSG:32610"));
+    // The incident's surroundings (121.86 to 121.66 W, 45.27 to 45.40 N) in UTM zone 10N.
+    const CoordSysPtr utm = CoordSys::fromCode(32610);
+    const CoordSysPtr wgs84 = CoordSys::fromCode(4326);
+    const PointPtr sw = utm ? utm->convertPoint(Point(-121.86, 45.27), *wgs84) : nullptr;
+    const PointPtr ne = utm ? utm->convertPoint(Point(-121.66, 45.40), *wgs84) : nullptr;
+    if (sw && ne)
+        s.setValue(QStringLiteral("Extent"), QVariantList{sw->x(), ne->y(), ne->x(), sw->y()});
+    QStringList files;
+    for (const char* name : {"Mission1pnt.shp", "Mission1ln.shp", "Mission1ply.shp",
+                             "states_provinces.shp", "countries.shp"}) {
+        const QString file = QDir(gis).filePath(QString::fromLatin1(name));
+        if (QFile::exists(file))
+            files << QFileInfo(file).absoluteFilePath();
+    }
+    s.beginWriteArray(QStringLiteral("Layers"), static_cast<int>(files.size()));
+    for (int i = 0; i < files.size(); ++i) {
+        s.setArrayIndex(i);
+        s.setValue(QStringLiteral("File"), files[i]);
+        s.setValue(QStringLiteral("Visible"), true);
+    }
+    s.endArray();
+    s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 } // namespace
@@ -65,7 +101,7 @@ int main(int argc, char** argv) {
         }
     }
     if (LayerExists(gis, QStringLiteral("Mission1ply")))
-        return 0; // already prepared
+        return writeFirstSession(dest, gis) ? 0 : 1; // layers already prepared
 
     const CoordSysPtr storage = CoordSys::geographic(4008);
     const double lon = -121.76, lat = 45.33;
@@ -107,6 +143,11 @@ int main(int argc, char** argv) {
                     {"Forest road 2618", 0x008080, 0, "", 0, {}, {}, {}}, storage);
     if (!ok) {
         err << "fenmap-demo-install: the mission layers could not be written in " << gis << "\n";
+        return 1;
+    }
+    if (!writeFirstSession(dest, gis)) {
+        err << "fenmap-demo-install: the first-start session could not be written in " << dest
+            << "\n";
         return 1;
     }
     return 0;

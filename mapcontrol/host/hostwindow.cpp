@@ -1,13 +1,17 @@
 #include "hostwindow.h"
 
 #include "incidentdb.h"
+#include "installfolder.h"
 #include "scripthost.h"
+#include "session.h"
 #include "toolbarmodel.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QMenuBar>
@@ -27,8 +31,9 @@ HostWindow::HostWindow(QSettings& settings, bool scripted)
     mServices = std::make_unique<HostServices>(this, scripted);
     mTracker = std::make_unique<HostTracker>(nullptr, scripted);
     mScripts = std::make_unique<ScriptHost>(*this);
-    buildMenus();
+    mSessionGroup = sessionGroup(installationFolder(mSettings));
     buildConsole();
+    buildMenus();
     resize(1100, 720);
 }
 
@@ -51,6 +56,8 @@ bool HostWindow::createControl() {
             delete mControl;
             mControl = control;
             mTracker->setInteractive(mControl->Map1());
+            // Wide enough for layer names such as "states_provinces" beside the swatch.
+            mControl->setLegendWidthTwips(3600);
             setCentralWidget(mControl);
             mScripts->bindControl();
             return true;
@@ -99,7 +106,55 @@ void HostWindow::buildMenus() {
     connect(mission->addAction(QStringLiteral("Incident database...")), &QAction::triggered, this,
             &HostWindow::chooseDatabase);
     mission->addSeparator();
+    QAction* fresh = mission->addAction(QStringLiteral("New session"));
+    fresh->setObjectName(QStringLiteral("mnuNewSession"));
+    connect(fresh, &QAction::triggered, this, &HostWindow::newSession);
+    mission->addSeparator();
     connect(mission->addAction(QStringLiteral("Quit")), &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    QAction* console = mConsole->toggleViewAction();
+    console->setText(QStringLiteral("Script console"));
+    console->setObjectName(QStringLiteral("mnuScriptConsole"));
+    view->addAction(console);
+}
+
+void HostWindow::restoreSession() {
+    if (!mControl)
+        return;
+    std::optional<Session> session = readSession(mSettings, mSessionGroup);
+    if (!session) {
+        const QString shipped =
+            QDir(installationFolder(mSettings)).filePath(QStringLiteral("default-session.ini"));
+        if (QFileInfo::exists(shipped)) {
+            QSettings first(shipped, QSettings::IniFormat);
+            session = readSession(first, QString());
+        }
+    }
+    if (!session)
+        return;
+    const QStringList missing = fenmap::restoreSession(*mControl, *session);
+    if (!missing.isEmpty()) {
+        QStringList shown;
+        for (const QString& file : missing)
+            shown << QDir::toNativeSeparators(file);
+        mServices->showMessage(
+            QStringLiteral("These layer files could not be found and were left out of the map:\n%1")
+                .arg(shown.join(QLatin1Char('\n'))),
+            MessageIcon::Warning, QStringLiteral("Session"));
+    }
+}
+
+void HostWindow::saveSession() {
+    if (mControl)
+        writeSession(mSettings, mSessionGroup, captureSession(*mControl));
+}
+
+void HostWindow::newSession() {
+    if (!createControl())
+        return;
+    saveSession();
 }
 
 void HostWindow::buildConsole() {
@@ -119,7 +174,9 @@ void HostWindow::buildConsole() {
     layout->addWidget(mConsoleOutput, 1);
     dock->setWidget(panel);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
-    dock->setVisible(!mScripted);
+    // Hidden until asked for (View menu): planners meet the map first.
+    dock->setVisible(false);
+    mConsole = dock;
 }
 
 void HostWindow::runConsole() {

@@ -1,5 +1,6 @@
 // The host program's main window: the control as its central widget, a menu with every task
-// key, the mission and day chooser, the choice of incident database and a script console.
+// key, the mission and day chooser, the choice of incident database, a script console (View
+// menu), and the session kept between runs per installation.
 #pragma once
 
 #include "hostservices.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 
+class QDockWidget;
 class QPlainTextEdit;
 class QLineEdit;
 
@@ -37,6 +39,16 @@ public:
     // Asks for an incident database location, stores it and recreates the control.
     void chooseDatabase();
 
+    // The session of this installation: the one saved at the last exit, else the first-start
+    // session the installation ships ("default-session.ini" in its folder), else nothing.
+    // Layer files that have gone are reported once, in one message, and left out.
+    void restoreSession();
+    // Saves what the control shows as this installation's session.
+    void saveSession();
+    // "New session": an empty map on a new control (mission 1, day 0), saved as such.
+    void newSession();
+    QDockWidget* console() const { return mConsole; }
+
 private:
     void buildMenus();
     void buildConsole();
@@ -50,6 +62,8 @@ private:
     UserControl1* mControl = nullptr;
     QPlainTextEdit* mConsoleInput = nullptr;
     QPlainTextEdit* mConsoleOutput = nullptr;
+    QDockWidget* mConsole = nullptr;
+    QString mSessionGroup;
 };
 
 } // namespace fenmap

@@ -8,7 +8,9 @@
 // passes to host.quit() (0 when it ends without calling it, 1 on an uncaught error).
 // --answer-file queues the answer of a file prompt that comes before the script can run (the
 // choice of another incident database at start).
-// --settings keeps the host's settings (InstallFolder, IncidentDatabase) in an INI file.
+// --settings keeps the host's settings (InstallFolder, IncidentDatabase, the sessions) in an
+// INI file. The session of the installation (layers, extent, coordinate system, mission and
+// day) is restored at start, before a script runs, and saved at exit.
 // FENMAP_HOME names the installation folder, FENMAP_DB the incident database.
 #include "hostwindow.h"
 #include "modulestate.h"
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
             });
     }
     window.show();
+    window.restoreSession();
 
     if (scripted) {
         const QString path = parser.value(scriptOption);
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
         });
     }
     const int code = app.exec();
+    window.saveSession();
     // The connection lives for the process, but must close while Qt's database registry still
     // exists: the module state itself is destroyed only after main returns.
     moduleState().IncidentConnection.reset();

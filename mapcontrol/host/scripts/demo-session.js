@@ -10,7 +10,9 @@ function check(condition, what) {
 var sep = host.env("FENMAP_HOME").endsWith("/") ? "" : "/";
 var gis = host.env("FENMAP_HOME") + sep + "GIS/Data/";
 
-check(host.layerCount() === 0, "no layers at start");
+// Start from an empty map, whatever session the installation kept.
+host.newSession();
+check(host.layerCount() === 0, "no layers after New session");
 check(control.MissionID === 1 && control.DayID === 0, "mission 1, day 0 at start");
 
 var layer = host.env("FENMAP_DEMO_LAYER") || "states_provinces.shp";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of fenmap-host: the demo session script, an unreachable incident
-# database, a negative mission id and a read-only installation folder.
+# database, a negative mission id, a read-only installation folder, the first start on the
+# demo installation, and the session kept between runs.
 #   host_e2e.sh BINDIR SOURCEDIR
 set -uo pipefail
 bin=$1
@@ -56,6 +57,7 @@ expect "database chosen in the settings" 0 $?
 
 # 3. A negative mission id: nothing stored for it, no call assignments, no crash.
 cat >"$work/neg.js" <<'JS'
+host.newSession();
 control.MissionID = -4;
 host.answerFile(host.env("FENMAP_HOME") + "/GIS/Data/DefaultTrails.shp");
 control.AddFile();
@@ -79,6 +81,93 @@ JS
 FENMAP_HOME=$work/blocker FENMAP_DB="sqlite:$demo/Data/main.sqlite" \
   "$bin/fenmap-host" --settings "$work/e.ini" --script "$work/ro.js" >"$work/out4.txt" 2>&1
 expect "read-only installation" 0 $?
+
+# 5. The first start, as ./run.sh makes it: the demo layers under the sample mission's, in UTM
+# zone 10N, zoomed to the incident, mission 1 and day 0 with its objects loaded, the console
+# hidden.
+cat >"$work/first.js" <<'JS'
+function check(c, what) { if (!c) throw new Error("check failed: " + what); }
+var names = host.layers().map(function (l) { return l.name; }).join(",");
+var want = "Mission1pnt,Mission1ln,Mission1ply" +
+    (host.env("FENMAP_DEMO_LAYER") === "states_provinces.shp" ? ",states_provinces,countries" : "");
+check(names === want, "layers: " + names);
+check(host.coordSys() && host.coordSys().code === 32610, "UTM zone 10N");
+check(control.MissionID === 1 && control.DayID === 0, "mission 1, day 0");
+check(host.collection("colMissionAreas").length === 2, "the mission's areas loaded");
+var e = host.extent();
+// The incident, 121.76 W 45.33 N, is near E 597,000 N 5,021,000 in zone 10N.
+check(e[0] < 597000 && e[2] > 597000 && e[3] < 5021000 && e[1] > 5021000, "extent " + e);
+check(e[2] - e[0] < 40000, "zoomed in: " + e);
+check(!host.consoleVisible(), "the script console starts hidden");
+check(host.messages().length === 0, "messages: " + host.messages().join(" | "));
+host.quit(0);
+JS
+FENMAP_HOME=$demo "$bin/fenmap-host" --settings "$work/f.ini" --timing --script "$work/first.js" \
+  >"$work/out5.txt" 2>&1
+expect "first start on the demo installation" 0 $?
+grep "first map painted" "$work/out5.txt"
+
+# 6. The session kept: quit and start again on the same settings.
+cat >"$work/change.js" <<'JS'
+host.setExtent(590000, 5025000, 600000, 5017000);
+if (!host.setLayerVisible(2, false) || !host.setLayerColor(1, 0x336699))
+    throw new Error("layer 1 or 2 missing");
+control.DayID = 3;
+host.print(JSON.stringify({extent: host.extent(), layers: host.layers()}));
+host.quit(0);
+JS
+cat >"$work/same.js" <<'JS'
+function check(c, what) { if (!c) throw new Error("check failed: " + what); }
+var before = JSON.parse(host.env("BEFORE"));
+var now = host.layers();
+check(JSON.stringify(now) === JSON.stringify(before.layers), "layers: " + JSON.stringify(now));
+var e = host.extent();
+for (var i = 0; i < 4; ++i)
+    check(Math.abs(e[i] - before.extent[i]) < 1, "extent " + e + " was " + before.extent);
+check(host.coordSys().code === 32610, "system");
+check(control.MissionID === 1 && control.DayID === 3, "mission and day");
+check(host.messages().length === 0, "messages: " + host.messages().join(" | "));
+host.quit(0);
+JS
+FENMAP_HOME=$demo "$bin/fenmap-host" --settings "$work/g.ini" --script "$work/change.js" >"$work/out6.txt" 2>&1
+expect "session changed" 0 $?
+BEFORE=$(grep '^{' "$work/out6.txt" | tail -n 1) FENMAP_HOME=$demo \
+  "$bin/fenmap-host" --settings "$work/g.ini" --script "$work/same.js" >"$work/out7.txt" 2>&1
+expect "session restored after a restart" 0 $?
+
+# 7. A layer file gone between two runs: said once, left out, the rest kept.
+mkdir -p "$work/extra"
+for f in "$demo"/GIS/Data/DefaultTrails.*; do cp "$f" "$work/extra/roads.${f##*.}"; done
+cat >"$work/add.js" <<'JS'
+host.answerFile(host.env("EXTRA"));
+control.AddFile();
+if (host.layers()[0].name !== "roads") throw new Error("roads not added");
+host.quit(0);
+JS
+cat >"$work/gone.js" <<'JS'
+function check(c, what) { if (!c) throw new Error("check failed: " + what); }
+var m = host.messages();
+var names = host.layers().map(function (l) { return l.name; }).join(",");
+if (host.env("EXPECT_MESSAGE") === "1") {
+    check(m.length === 1 && m[0].indexOf("could not be found") >= 0 &&
+          m[0].indexOf("roads.shp") >= 0, "one message naming the file: " + m.join(" | "));
+} else {
+    check(m.length === 0, "no second message: " + m.join(" | "));
+}
+check(names.indexOf("roads") < 0 && names.indexOf("Mission1ply") >= 0, "layers: " + names);
+check(host.coordSys().code === 32610 && control.MissionID === 1, "the rest kept");
+host.quit(0);
+JS
+FENMAP_HOME=$demo EXTRA=$work/extra/roads.shp "$bin/fenmap-host" --settings "$work/h.ini" \
+  --script "$work/add.js" >"$work/out8.txt" 2>&1
+expect "extra layer added" 0 $?
+rm -rf "$work/extra"
+FENMAP_HOME=$demo EXPECT_MESSAGE=1 "$bin/fenmap-host" --settings "$work/h.ini" \
+  --script "$work/gone.js" >"$work/out9.txt" 2>&1
+expect "missing layer file reported" 0 $?
+FENMAP_HOME=$demo EXPECT_MESSAGE=0 "$bin/fenmap-host" --settings "$work/h.ini" \
+  --script "$work/gone.js" >"$work/out10.txt" 2>&1
+expect "missing layer file reported only once" 0 $?
 
 [ $fail = 0 ] || { for f in "$work"/out*.txt; do echo "== $f"; cat "$f"; done; }
 exit $fail
