@@ -38,10 +38,33 @@ inline constexpr int kWmmSecularDegree = 8;
 inline constexpr int kWmmMainSize = coefficientCount(kWmmMainDegree);
 inline constexpr int kWmmSecularSize = coefficientCount(kWmmSecularDegree);
 
+// IGRF fourteenth generation: 1900.0, 1905.0, ... 2025.0 (IGRF 1900-1940, DGRF 1945-2020,
+// IGRF 2025), every set stored to degree 13 (the sets up to 1995 are published to degree 10
+// and hold zeros beyond it), nT; and its predictive secular variation for 2025-2030 (to
+// degree 8, zeros beyond), nT per year.
+inline constexpr int kIgrf14SetCount = 26;
+inline constexpr int kIgrf14FirstEpoch = 1900;
+inline constexpr int kIgrf14Degree = 13;
+inline constexpr int kIgrf14SetSize = coefficientCount(kIgrf14Degree);
+// Epochs up to this one are published to degree 10 only.
+inline constexpr int kIgrf14LastDegree10Epoch = 1995;
+
+// World Magnetic Model 2025, epoch 2025.0, valid to 2030.0: main field and secular variation
+// to degree 12 (nT, nT per year).
+inline constexpr int kWmm2025Degree = 12;
+inline constexpr int kWmm2025Size = coefficientCount(kWmm2025Degree);
+
 // The reference-field set of epoch 1900 + 5 * index; index must lie in 0 ... 20.
 std::span<const float, kReferenceSetSize> referenceFieldSet(int index);
 
 std::span<const float, kWmmMainSize> wmm2000MainField();
 std::span<const float, kWmmSecularSize> wmm2000SecularVariation();
+
+// The IGRF-14 set of epoch 1900 + 5 * index; index must lie in 0 ... 25.
+std::span<const float, kIgrf14SetSize> igrf14Set(int index);
+std::span<const float, kIgrf14SetSize> igrf14SecularVariation();
+
+std::span<const float, kWmm2025Size> wmm2025MainField();
+std::span<const float, kWmm2025Size> wmm2025SecularVariation();
 
 } // namespace kestrin

@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kestrin {
 namespace {
 
-// Squares of the equatorial and polar radii of the ellipsoid (6378.160 km and 6356.775 km),
-// as the nearest floats, km^2.
-constexpr float kA2 = 40680924.0f;
-constexpr float kB2 = 40408588.0f;
+// Squares of the WGS 84 radii, a = 6378.137 km and b = 6356.7523142 km (the polar radius as
+// NOAA's geomagnetism software holds it), as the nearest floats, km^2.
+constexpr float kWgs84A2 = static_cast<float>(6378.137 * 6378.137);
+constexpr float kWgs84B2 = static_cast<float>(6356.7523142 * 6356.7523142);
 // Reference radius of the Gauss coefficients, km.
 constexpr float kReferenceRadius = 6371.2f;
 
@@ -24,7 +25,7 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr float kPoleGuard = 0.0001f;
 constexpr float kNearPole = 1.5706964f;
 
-constexpr int kMaxDegree = 12;
+constexpr int kMaxDegree = 13;
 
 // Copies a failure text with its terminating zero.
 template <std::size_t N> void writeMessage(char* buffer, const char (&text)[N]) {
@@ -36,7 +37,7 @@ template <std::size_t N> void writeMessage(char* buffer, const char (&text)[N]) 
 // the target has none). The series runs over the orders of a degree four at a time.
 typedef float Float4 __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
-constexpr int kBlocks = (kMaxDegree + 1 + kLanes - 1) / kLanes; // orders 0 ... 12
+constexpr int kBlocks = (kMaxDegree + 1 + kLanes - 1) / kLanes; // orders 0 ... 13
 
 Float4 loadFloat4(const float* from) {
     Float4 v;
@@ -210,7 +211,7 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
     static constexpr float kInverseNPlus1[kMaxDegree + 1] = {
         1.0f,         1.0f / 2.0f,  1.0f / 3.0f, 1.0f / 4.0f, 1.0f / 5.0f,
         1.0f / 6.0f,  1.0f / 7.0f,  1.0f / 8.0f, 1.0f / 9.0f, 1.0f / 10.0f,
-        1.0f / 11.0f, 1.0f / 12.0f, 1.0f / 13.0f};
+        1.0f / 11.0f, 1.0f / 12.0f, 1.0f / 13.0f, 1.0f / 14.0f};
     // clat^(4b + lane) and slat clat^(4b + lane - 1) for the diagonals.
     Float4 clatPowers[kBlocks];
     Float4 slatClatPowers[kBlocks];
@@ -371,6 +372,100 @@ magnet2::magnet2(float date_, float longitude_, float latitude_, float elevation
     calculate(message_buffer);
 }
 
+magnet_igrf14::magnet_igrf14(float date_, float longitude_, float latitude_, float elevation_,
+                             char* message_buffer_)
+    : magnet1(Unset{}) {
+    message_buffer = message_buffer_;
+    ellipsoid_a2 = kWgs84A2;
+    ellipsoid_b2 = kWgs84B2;
+    // The slot rule of magnet1; a date outside 1900 <= date < 2025 (or NaN) takes the nearest
+    // slot, whose date check then decides.
+    const float fifth = std::trunc(date_ * 0.2f);
+    const float firstFifth = kIgrf14FirstEpoch / kReferenceEpochStep;
+    const int lastSlot = kIgrf14SetCount - 2;
+    int slot = 0;
+    if (fifth >= firstFifth + lastSlot)
+        slot = lastSlot;
+    else if (fifth >= firstFifth)
+        slot = static_cast<int>(fifth - firstFifth);
+    const int epoch = kIgrf14FirstEpoch + kReferenceEpochStep * slot;
+
+    const auto first = igrf14Set(slot);
+    const auto second = igrf14Set(slot + 1);
+    std::copy(first.begin(), first.end(), first_set);
+    std::copy(second.begin(), second.end(), second_set);
+
+    char name[12] = {'I', 'G', 'R', 'F', '1', '4', '-'};
+    name[7] = static_cast<char>('0' + epoch / 1000);
+    name[8] = static_cast<char>('0' + epoch / 100 % 10);
+    name[9] = static_cast<char>('0' + epoch / 10 % 10);
+    name[10] = static_cast<char>('0' + epoch % 10);
+    model_name.assign(name, 11);
+
+    base_epoch = static_cast<float>(epoch);
+    min_date = base_epoch;
+    max_date = base_epoch;
+    min_elevation = -1.0f;
+    max_elevation = 600.0f;
+    first_degree = epoch <= kIgrf14LastDegree10Epoch ? kReferenceDegree : kIgrf14Degree;
+    second_degree =
+        epoch + kReferenceEpochStep <= kIgrf14LastDegree10Epoch ? kReferenceDegree : kIgrf14Degree;
+
+    date = date_;
+    longitude = longitude_;
+    latitude = latitude_;
+    elevation = elevation_;
+    calculate(message_buffer);
+}
+
+void magnet_igrf14::adjust_coefficients() {
+    // Linear interpolation as weights of the two sets, so that both ends of the slot give
+    // their set exactly: the IGRF-14 values carry decimals, and the difference of two such
+    // floats (the form of magnet1) is not always exact. The slot 1995-2000 runs from a set of
+    // degree 10 to one of degree 13, whose higher degrees grow from zero.
+    const float f = (date - base_epoch) / 5.0f;
+    const float g = 1.0f - f;
+    used_degree = std::max(first_degree, second_degree);
+    const int count = coefficientCount(used_degree);
+    for (int i = 0; i < count; ++i)
+        coefficients[i] = g * first_set[i] + f * second_set[i];
+}
+
+magnet_wmm2025::magnet_wmm2025(float date_, float longitude_, float latitude_, float elevation_,
+                               char* message_buffer_)
+    : magnet1(Unset{}) {
+    message_buffer = message_buffer_;
+    ellipsoid_a2 = kWgs84A2;
+    ellipsoid_b2 = kWgs84B2;
+    const auto main = wmm2025MainField();
+    const auto secular = wmm2025SecularVariation();
+    std::copy(main.begin(), main.end(), first_set);
+    std::copy(secular.begin(), secular.end(), second_set);
+
+    model_name = "WMM2025";
+    base_epoch = 2025.0f;
+    min_date = 2025.0f;
+    max_date = 2030.0f;
+    min_elevation = -1.0f;
+    max_elevation = 600.0f;
+    first_degree = kWmm2025Degree;
+    second_degree = kWmm2025Degree;
+
+    date = date_;
+    longitude = longitude_;
+    latitude = latitude_;
+    elevation = elevation_;
+    calculate(message_buffer);
+}
+
+void magnet_wmm2025::adjust_coefficients() {
+    const float t = date - base_epoch;
+    const int count = coefficientCount(first_degree);
+    for (int i = 0; i < count; ++i)
+        coefficients[i] = first_set[i] + t * second_set[i];
+    used_degree = first_degree;
+}
+
 bool magnet1::calculate(char* buffer) {
     // Both limits inclusive; the negated comparison also rejects NaN.
     if (elevation > max_elevation || !(elevation >= min_elevation)) {
@@ -426,6 +521,11 @@ void magnet2::adjust_coefficients() {
 // is taken from geodetic to geocentric coordinates first and the field rotated back at the
 // end.
 void magnet1::synthesize_field() {
+    field_of(coefficients, used_degree, x, y, z);
+}
+
+void magnet1::field_of(const float* set, int degree_, float& north, float& east,
+                       float& down) const {
     float slat = std::sin(latitude);
     float clat = std::cos(latitude);
     if (kHalfPi - latitude < kPoleGuard || latitude + kHalfPi < kPoleGuard)
@@ -435,13 +535,15 @@ void magnet1::synthesize_field() {
 
     // Geocentric radius r of the point and the angle between the geodetic and geocentric
     // verticals (cd, sd are its cosine and sine).
-    const float aa = kA2 * clat * clat;
-    const float bb = kB2 * slat * slat;
+    const float a2 = ellipsoid_a2;
+    const float b2 = ellipsoid_b2;
+    const float aa = a2 * clat * clat;
+    const float bb = b2 * slat * slat;
     const float cc = aa + bb;
     const float dd = std::sqrt(cc);
-    const float r = std::sqrt(elevation * (elevation + 2.0f * dd) + (kA2 * aa + kB2 * bb) / cc);
+    const float r = std::sqrt(elevation * (elevation + 2.0f * dd) + (a2 * aa + b2 * bb) / cc);
     const float cd = (elevation + dd) / r;
-    const float sd = (kA2 - kB2) / dd * slat * clat / r;
+    const float sd = (a2 - b2) / dd * slat * clat / r;
     {
         const float geodeticSlat = slat;
         slat = slat * cd - clat * sd;
@@ -449,16 +551,43 @@ void magnet1::synthesize_field() {
     }
     const float ratio = kReferenceRadius / r;
 
-    const int degree = std::clamp(static_cast<int>(used_degree), 1, kMaxDegree);
+    const int degree = std::clamp(static_cast<int>(degree_), 1, kMaxDegree);
     const bool limitForm = !(clat > 0.0f);
-    const SeriesSums sums =
-        limitForm ? sumSeries<true>(degree, coefficients, slat, clat, sl1, cl1, ratio)
-                  : sumSeries<false>(degree, coefficients, slat, clat, sl1, cl1, ratio);
+    const SeriesSums sums = limitForm
+                                ? sumSeries<true>(degree, set, slat, clat, sl1, cl1, ratio)
+                                : sumSeries<false>(degree, set, slat, clat, sl1, cl1, ratio);
 
     // Back from the geocentric to the geodetic frame.
-    x = sums.x * cd + sums.z * sd;
-    y = sums.y;
-    z = sums.z * cd - sums.x * sd;
+    north = sums.x * cd + sums.z * sd;
+    east = sums.y;
+    down = sums.z * cd - sums.x * sd;
+}
+
+float magnet1::declination_change() const {
+    // The series is linear in its coefficients, so the series of the rates gives the rates of
+    // the components; then dD/dt = (x dy/dt - y dx/dt) / H^2 of D = atan2(y, x).
+    float rates[kMaxCoefficients] = {};
+    int degree = 0;
+    if (max_date == min_date) {
+        // Interpolating slot model: the two sets five years apart.
+        degree = std::clamp(static_cast<int>(std::max(first_degree, second_degree)), 1, kMaxDegree);
+        const int count = coefficientCount(degree);
+        for (int i = 0; i < count; ++i)
+            rates[i] = (second_set[i] - first_set[i]) / 5.0f;
+    } else {
+        degree = std::clamp(static_cast<int>(second_degree), 1, kMaxDegree);
+        const int count = coefficientCount(degree);
+        std::copy(second_set, second_set + count, rates);
+    }
+    float north = 0.0f, east = 0.0f, down = 0.0f;
+    field_of(coefficients, std::clamp(static_cast<int>(used_degree), 1, kMaxDegree), north, east,
+             down);
+    float northRate = 0.0f, eastRate = 0.0f, downRate = 0.0f;
+    field_of(rates, degree, northRate, eastRate, downRate);
+    const float h2 = north * north + east * east;
+    if (!(h2 >= 1e-8f))
+        return std::numeric_limits<float>::quiet_NaN();
+    return (north * eastRate - east * northRate) / h2;
 }
 
 void magnet1::derive_elements() {

@@ -56,7 +56,9 @@ TEST(Calculate, AllocatesNothing) {
     ASSERT_GT(gNews.load(), probe);
 
     magnet1 reference(1977.0f, 0.0f, 0.0f, 0.0f, message);
-    magnet1* models[] = {&reference, owned.get()};
+    magnet_igrf14 igrf(2012.0f, 0.0f, 0.0f, 0.0f, message);
+    magnet_wmm2025 wmm(2027.0f, 0.0f, 0.0f, 0.0f, message);
+    magnet1* models[] = {&reference, owned.get(), &igrf, &wmm};
     for (magnet1* m : models) {
         const long before = gNews.load();
         for (int lat = -90; lat <= 90; lat += 15) {
@@ -65,6 +67,8 @@ TEST(Calculate, AllocatesNothing) {
                 m->longitude = static_cast<float>(lon) * 0.017453292f;
                 m->elevation = static_cast<float>(lat + 90) * 3.0f;
                 ASSERT_TRUE(m->calculate(message)) << message;
+                volatile float change = m->declination_change();
+                (void)change;
             }
         }
         // failures write their message without allocating either

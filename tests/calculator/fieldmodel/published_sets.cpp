@@ -56,6 +56,47 @@ PublishedSets readPublishedSets(const std::string& folder) {
             sets.wmmSecular.push_back({'h', n, m, hdot});
         }
     }
+    sets.igrf14.resize(26);
+    {
+        std::ifstream in(folder + "/igrf14.txt");
+        if (!in)
+            throw std::runtime_error("cannot open igrf14.txt");
+        for (std::string line; std::getline(in, line);) {
+            if (line.size() < 2 || (line[0] != 'g' && line[0] != 'h') || line[1] != ' ')
+                continue; // comments and the two heading lines
+            std::istringstream fields(line);
+            PublishedValue v{};
+            fields >> v.kind >> v.n >> v.m;
+            for (auto& epochSet : sets.igrf14) {
+                if (!(fields >> v.value))
+                    throw std::runtime_error("short line in igrf14.txt: " + line);
+                epochSet.push_back(v);
+            }
+            if (!(fields >> v.value))
+                throw std::runtime_error("no secular variation in igrf14.txt: " + line);
+            sets.igrf14Secular.push_back(v);
+        }
+    }
+    {
+        std::ifstream in(folder + "/wmm2025.txt");
+        if (!in)
+            throw std::runtime_error("cannot open wmm2025.txt");
+        std::string header;
+        std::getline(in, header);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            int n = 0, m = 0;
+            double g = 0, h = 0, gdot = 0, hdot = 0;
+            if (!(fields >> n >> m >> g >> h >> gdot >> hdot))
+                continue; // the closing lines of nines
+            sets.wmm2025Main.push_back({'g', n, m, g});
+            sets.wmm2025Secular.push_back({'g', n, m, gdot});
+            if (m > 0) {
+                sets.wmm2025Main.push_back({'h', n, m, h});
+                sets.wmm2025Secular.push_back({'h', n, m, hdot});
+            }
+        }
+    }
     return sets;
 }
 
@@ -83,7 +124,9 @@ double FieldVector::inclinationDeg() const {
     return std::atan2(z, horizontal()) * 180.0 / M_PI;
 }
 
-ReferenceField::ReferenceField(const GaussTable& table) : mEarth(kA, (kA - kB) / kA) {
+ReferenceField::ReferenceField(const GaussTable& table, Earth earth)
+    : mEarth(earth == Earth::Wgs84 ? GeographicLib::Geocentric(6378.137, 1 / 298.257223563)
+                                   : GeographicLib::Geocentric(kA, (kA - kB) / kA)) {
     // GeographicLib keeps C(n,m) column by column (order m outer, degree n inner, n from 0):
     // (n, m) at m N - m (m - 1) / 2 + n; S leaves out the m = 0 column.
     const int N = table.degree;
