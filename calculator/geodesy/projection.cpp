@@ -490,8 +490,12 @@ void utm::parameters(std::array<double, 6>& values) const {
 // difference. The second term is the calculator's own: the difference in
 // thousandths of a degree, cubed, times N and the factor 3 + 3 eta2 + eta2^2,
 // over 3600. The calculator's convergence figures depend on it, so it stays.
+// The longitude difference keeps its sign: west of the central meridian grid north lies west of
+// true north in the northern hemisphere (and east of it in the southern), so the convergence
+// changes sign there. Taken as an absolute value it would be wrong by twice its size on that
+// side, and so would the grid-magnetic angle derived from it; the cubed term keeps the sign.
 double utm::convergence(double longitude, double latitude) const {
-    const double dl = std::fabs(longitude - lon_center);
+    const double dl = longitude - lon_center;
     const double s = std::sin(latitude);
     const double c = std::cos(latitude);
     const double c2 = c * c;

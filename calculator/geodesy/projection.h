@@ -167,8 +167,9 @@ public:
     void report(char* text, std::size_t capacity) override;
     int projection_code() const override;
     void parameters(std::array<double, 6>& values) const override;
-    /// Grid convergence in radians: positive north of the equator on both
-    /// sides of the central meridian, negative south of it.
+    /// Grid convergence in radians: the angle from true north to grid north,
+    /// positive where grid north lies east of true north (east of the central
+    /// meridian in the northern hemisphere, west of it in the southern).
     double convergence(double longitude, double latitude) const override;
     bool outside_zone(double longitude, double latitude) const override;
     int get_zone() const override;

@@ -195,17 +195,19 @@ TEST(LongitudeWrap, RemovesWholeTurnsTowardZero) {
 
 // ------------------------------------------------------------ convergence
 
-TEST(Utm, ConvergenceIsSymmetricAboutTheCentralMeridianAndSignedByHemisphere) {
-    // North American 1927, zone 16 (meridian -87): 3 degrees either side at
-    // 45 N gives 2.1242 degrees; on the meridian 0; mirrored in the south.
+TEST(Utm, ConvergenceIsAntisymmetricAboutTheCentralMeridianAndSignedByHemisphere) {
+    // North American 1927, zone 16 (meridian -87): 3 degrees east at 45 N
+    // gives 2.1242 degrees, 3 degrees west -2.1242 (PROJ's meridian
+    // convergence of +proj=utm +zone=16 +ellps=clrk66 has the same sign);
+    // on the meridian 0; mirrored in the south.
     const utm north(kNad27, -88.0 * kRad, 45.0 * kRad);
     const utm south(kNad27, -88.0 * kRad, -45.0 * kRad);
     struct Row {
         const utm& projection;
         double lonDeg, latDeg, expectedDeg;
     } rows[] = {
-        {north, -87.0, 45.0, 0.0},      {north, -90.0, 45.0, 2.1242},
-        {north, -84.0, 45.0, 2.1242},   {south, -90.0, -45.0, -2.1242},
+        {north, -87.0, 45.0, 0.0},      {north, -90.0, 45.0, -2.1242},
+        {north, -84.0, 45.0, 2.1242},   {south, -90.0, -45.0, 2.1242},
         {south, -84.0, -45.0, -2.1242},
     };
     for (const Row& r : rows) {
@@ -286,7 +288,7 @@ TEST(Projections, OperationsTableAnswersOfEachClass) {
     // Only utm has a convergence.
     EXPECT_EQ(g.convergence(-90.0 * kRad, 45.0 * kRad), 0.0);
     EXPECT_EQ(tm.convergence(-90.0 * kRad, 45.0 * kRad), 0.0);
-    EXPECT_GT(u.convergence(-90.0 * kRad, 45.0 * kRad), 0.0);
+    EXPECT_LT(u.convergence(-90.0 * kRad, 45.0 * kRad), 0.0); // west of the meridian -87
     // geo hands the position back as it came.
     double x = 0, y = 0;
     ASSERT_FALSE(g.forward(0.25, 0.5, x, y));
