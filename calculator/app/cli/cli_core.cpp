@@ -1,6 +1,7 @@
 #include "cli_core.h"
 
 #include "calculator/fieldmodel/magnet.h"
+#include "calculator/geodesy/datums.h"
 #include "geodesy_columns.h"
 
 #include <algorithm>
@@ -50,10 +51,23 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments) {
         } else if (a == "--datum") {
             const auto datum = left >= 1 ? parseDatum(arguments[i + 1]) : std::nullopt;
             if (!datum) {
-                parsed.error = "--datum needs a datum from 0 to 22";
+                parsed.error = "--datum needs a datum from 0 to 22 or its name (see --list-datums)";
                 return parsed;
             }
             o.datum = *datum;
+            ++i;
+        } else if (a == "--list-datums") {
+            o.listDatums = true;
+        } else if (a == "--models") {
+            const std::string_view set = left >= 1 ? arguments[i + 1] : std::string_view();
+            if (set == "latest") {
+                o.models = ModelSet::Latest;
+            } else if (set == "designed") {
+                o.models = ModelSet::Designed;
+            } else {
+                parsed.error = "--models needs 'designed' or 'latest'";
+                return parsed;
+            }
             ++i;
         } else if (a == "--inverse") {
             if (!chooseMode(Mode::Inverse))
@@ -91,10 +105,11 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments) {
 }
 
 std::string helpText() {
-    return "Usage: kestrin-cli [--help] [--datum N] < positions.txt\n"
-           "       kestrin-cli --inverse [--datum N] < grid.txt\n"
+    return "Usage: kestrin-cli [--help] [--datum N|NAME] [--models designed|latest] < positions.txt\n"
+           "       kestrin-cli --inverse [--datum N|NAME] < grid.txt\n"
            "       kestrin-cli --shift FROM TO < positions.txt\n"
-           "       kestrin-cli --report LON LAT [DATE [ELEV_M [DATUM]]] [--datum N]\n"
+           "       kestrin-cli --report LON LAT [DATE [ELEV_M [DATUM]]] [--datum N|NAME]\n"
+           "       kestrin-cli --list-datums\n"
            "\n"
            "Computes the Earth's main magnetic field and the UTM grid values for a list of\n"
            "positions.\n"
@@ -103,21 +118,35 @@ std::string helpText() {
            "  LON LAT DATE [ELEV_M]\n"
            "  LON LAT DATE ELEV_M DATUM\n"
            "    LON, LAT  decimal degrees, east and north positive (-180 to 180, -90 to 90)\n"
-           "    DATE      decimal year, 1900 to 2005\n"
+           "    DATE      decimal year, 1900 to 2030\n"
            "    ELEV_M    metres above the ellipsoid, -1000 to 600000 (default 0)\n"
-           "    DATUM     datum index 0 to 22 (default --datum N, else 13, North American 1927)\n"
+           "    DATUM     datum index 0 to 22 or its name without spaces, such as wgs1984\n"
+           "              (default --datum, else 13, North American 1927; see --list-datums)\n"
+           "\n"
+           "Field models by date (both ends included):\n"
+           "  1900.0 to 2000.0  DGRF00 ... DGRF95: IGRF-8 reference field of the five-year\n"
+           "                    slot, interpolated (below 2000.0)\n"
+           "  2000.0 to 2005.0  WMM2000, extrapolated from 2000.0\n"
+           "  2005.0 to 2025.0  IGRF14-2005 ... IGRF14-2020: IGRF-14 of the five-year slot,\n"
+           "                    interpolated (after 2005.0)\n"
+           "  2025.0 to 2030.0  WMM2025, extrapolated from 2025.0\n"
+           "  --models latest   IGRF-14 for every date from 1900.0 to 2025.0, WMM2025 after\n"
            "\n"
            "Writes one line per input line:\n"
-           "  DECL INCL H F MODEL ZONE EASTING NORTHING CONV\n"
+           "  DECL INCL H F MODEL ZONE EASTING NORTHING CONV DDECL COMPASS GMA\n"
            "    DECL, INCL  declination (east positive) and inclination (down positive),\n"
            "                degrees; nan where the angle cannot be determined\n"
            "    H, F        horizontal and total intensity, nT\n"
-           "    MODEL       coefficient set: DGRF00 ... DGRF95 (reference field of the\n"
-           "                five-year slot, interpolated) before 2000.0, WMM2000 (extrapolated)\n"
-           "                from 2000.0\n"
+           "    MODEL       the coefficient set used (see above)\n"
            "    ZONE        UTM zone, negative south of the equator (61 at +180 degrees)\n"
            "    EASTING, NORTHING  UTM grid values on the datum, metres\n"
            "    CONV        grid convergence, degrees\n"
+           "    DDECL       annual change of the declination, degrees per year\n"
+           "    COMPASS     ok; caution where the horizontal field is below 6000 nT (compass\n"
+           "                unreliable); warning below 2000 nT (compass unusable, near the\n"
+           "                magnetic poles)\n"
+           "    GMA         grid-magnetic angle, degrees: add it to a magnetic bearing to get\n"
+           "                the grid bearing (subtract it when negative)\n"
            "\n"
            "--inverse reads EASTING NORTHING ZONE [DATUM] and writes LON LAT (degrees).\n"
            "--shift FROM TO reads LON LAT ELEV_M on datum FROM and writes them on datum TO.\n"
@@ -185,7 +214,7 @@ std::optional<Position> parsePosition(std::span<const std::string_view> fields,
         return std::nullopt;
     }
     if (!(p.date >= kMinDate && p.date <= kMaxDate)) {
-        error = "date outside 1900 to 2005";
+        error = "date outside 1900 to 2030";
         return std::nullopt;
     }
     if (!(p.elevationM >= kMinElevationM && p.elevationM <= kMaxElevationM)) {
@@ -195,7 +224,8 @@ std::optional<Position> parsePosition(std::span<const std::string_view> fields,
     return p;
 }
 
-std::optional<FieldColumns> computeField(const Position& position, std::string& error) {
+std::optional<FieldColumns> computeField(const Position& position, std::string& error,
+                                         ModelSet models) {
     // The model works in single precision: radians, km, decimal year.
     const float date = static_cast<float>(position.date);
     const float longitude = static_cast<float>(position.longitudeDeg * kRadPerDeg);
@@ -203,11 +233,8 @@ std::optional<FieldColumns> computeField(const Position& position, std::string& 
     const float elevation = static_cast<float>(position.elevationM / 1000.0);
 
     char message[kMessageBufferSize] = {};
-    std::unique_ptr<magnet1> model;
-    if (date < 2000.0f)
-        model = std::make_unique<magnet1>(date, longitude, latitude, elevation, message);
-    else
-        model = std::make_unique<magnet2>(date, longitude, latitude, elevation, message);
+    const std::unique_ptr<magnet1> model =
+        makeModel(date, longitude, latitude, elevation, message, models);
     // The constructor's calculation leaves no result flag; asking again does.
     if (!model->calculate(message)) {
         std::string_view text(message);
@@ -216,8 +243,44 @@ std::optional<FieldColumns> computeField(const Position& position, std::string& 
         error = std::string(text);
         return std::nullopt;
     }
-    return FieldColumns{angleDeg(model->declination), angleDeg(model->inclination),
-                        model->horizontal, model->total, model->model_name};
+    FieldColumns columns;
+    columns.declinationDeg = angleDeg(model->declination);
+    columns.inclinationDeg = angleDeg(model->inclination);
+    columns.horizontalNt = model->horizontal;
+    columns.totalNt = model->total;
+    columns.model = model->model_name;
+    columns.declinationChangeDegPerYear =
+        std::isnan(columns.declinationDeg)
+            ? std::numeric_limits<double>::quiet_NaN()
+            : static_cast<double>(model->declination_change()) * kDegPerRad;
+    columns.caution = compassCaution(model->horizontal);
+    return columns;
+}
+
+std::string datumListText() {
+    std::string text;
+    for (int i = 0; i < kDatumCount; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%2d  %-24s %s\n", i, kDatums[i].name,
+                      kEllipsoids[kDatums[i].ellipsoid].name);
+        text += line;
+    }
+    return text;
+}
+
+std::string formatBearingColumns(const FieldColumns& c, double convergenceDeg) {
+    const char* caution = c.caution == CompassCaution::Warning   ? "warning"
+                          : c.caution == CompassCaution::Caution ? "caution"
+                                                                 : "ok";
+    // Grid bearing = magnetic bearing + declination - convergence.
+    double gma = c.declinationDeg - convergenceDeg;
+    if (gma > 180.0)
+        gma -= 360.0;
+    else if (gma <= -180.0)
+        gma += 360.0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%.4f %s %.6f", c.declinationChangeDegPerYear, caution, gma);
+    return text;
 }
 
 std::string formatFieldColumns(const FieldColumns& c) {
@@ -249,12 +312,12 @@ LineResult processLine(std::string_view line, const Options& options) {
             return {false, "error: datum outside 0 to 22: " + std::string(fields[4])};
         datum = *d;
     }
-    const auto field = computeField(*position, error);
+    const auto field = computeField(*position, error, options.models);
     if (!field)
         return {false, "error: " + error};
-    return {true, formatFieldColumns(*field) + " " +
-                      formatGridColumns(
-                          computeGrid(position->longitudeDeg, position->latitudeDeg, datum))};
+    const GridColumns grid = computeGrid(position->longitudeDeg, position->latitudeDeg, datum);
+    return {true, formatFieldColumns(*field) + " " + formatGridColumns(grid) + " " +
+                      formatBearingColumns(*field, grid.convergenceDeg)};
 }
 
 int runBatch(std::istream& in, std::ostream& out, const Options& options) {

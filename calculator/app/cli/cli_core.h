@@ -7,12 +7,18 @@
 //   longitude and latitude in decimal degrees (east and north positive), the decimal year,
 //   the height above the ellipsoid in metres (default 0) and the datum index 0 to 22 (default
 //   the --datum option, else 13, "North American 1927").
-// Output line: DECL INCL H F MODEL ZONE EASTING NORTHING CONV
+// Output line: DECL INCL H F MODEL ZONE EASTING NORTHING CONV DDECL COMPASS GMA
 //   declination and inclination in degrees (6 decimals), horizontal and total intensity in nT
 //   (3 decimals), the name of the coefficient set used, then the UTM zone, easting, northing
-//   and grid convergence of the position on the datum (geodesy_columns.h).
+//   and grid convergence of the position on the datum (geodesy_columns.h), then the annual
+//   change of the declination (degrees per year, 4 decimals), the compass caution ("ok",
+//   "caution" below 6000 nT horizontal intensity, "warning" below 2000 nT) and the
+//   grid-magnetic angle, declination minus convergence (degrees, 6 decimals): the angle to add
+//   to a magnetic bearing to get a grid bearing.
 // --inverse, --shift and --report choose the other modes of geodesy_columns.h.
 // A line that cannot be computed answers "error: <reason>"; a blank line answers a blank line.
+
+#include "calculator/fieldmodel/modelchoice.h"
 
 #include <iosfwd>
 #include <optional>
@@ -38,7 +44,9 @@ inline constexpr int kDefaultDatumIndex = 13;
 struct Options {
     bool help = false;
     Mode mode = Mode::Field;
-    int datum = kDefaultDatumIndex; // --datum N: for lines without a DATUM column
+    bool listDatums = false;                    // --list-datums
+    ModelSet models = ModelSet::Designed;       // --models designed|latest
+    int datum = kDefaultDatumIndex; // --datum N|NAME: for lines without a DATUM column
     int shiftFrom = 0;              // --shift FROM TO
     int shiftTo = 0;
     std::vector<std::string> reportArguments; // the values after --report
@@ -57,7 +65,7 @@ std::string helpText();
 
 // Accepted input ranges.
 inline constexpr double kMinDate = 1900.0;
-inline constexpr double kMaxDate = 2005.0;
+inline constexpr double kMaxDate = 2030.0;
 inline constexpr double kMinElevationM = -1000.0;
 inline constexpr double kMaxElevationM = 600000.0;
 
@@ -76,6 +84,8 @@ struct FieldColumns {
     double horizontalNt = 0;
     double totalNt = 0;
     std::string model; // model_name of the coefficient set
+    double declinationChangeDegPerYear = 0; // NaN when the declination cannot be determined
+    CompassCaution caution = CompassCaution::None;
 };
 
 // Whitespace-separated fields of a line (spaces, tabs, a trailing carriage return).
@@ -88,12 +98,22 @@ std::optional<double> parseNumber(std::string_view field);
 // Reads LON LAT DATE [ELEV_M] and checks the ranges; on failure sets `error` to the reason.
 std::optional<Position> parsePosition(std::span<const std::string_view> fields, std::string& error);
 
-// Runs the field model the calculator would pick for this date typed from scratch: magnet1
-// below 2000.0, magnet2 from 2000.0. On failure sets `error` to the model's message.
-std::optional<FieldColumns> computeField(const Position& position, std::string& error);
+// Runs the field model the calculator would pick for this date typed from scratch
+// (modelchoice.h): magnet1 below 2000.0, magnet2 from 2000.0 to 2005.0, IGRF-14 to 2025.0 and
+// WMM2025 to 2030.0; with ModelSet::Latest IGRF-14 from 1900.0. On failure sets `error` to the
+// model's message.
+std::optional<FieldColumns> computeField(const Position& position, std::string& error,
+                                         ModelSet models = ModelSet::Designed);
+
+// The text of --list-datums: one line per datum, "INDEX  NAME  ELLIPSOID".
+std::string datumListText();
 
 // "DECL INCL H F MODEL"
 std::string formatFieldColumns(const FieldColumns& columns);
+
+// "DDECL COMPASS GMA": annual change, compass caution and grid-magnetic angle, from the field
+// columns and the grid convergence (degrees, positive where grid north lies east of true north).
+std::string formatBearingColumns(const FieldColumns& columns, double convergenceDeg);
 
 struct LineResult {
     bool ok = true;   // false for an error line

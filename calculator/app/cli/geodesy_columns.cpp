@@ -19,10 +19,29 @@ constexpr char kDatumReason[] = "datum outside 0 to 22: ";
 } // namespace
 
 std::optional<int> parseDatum(std::string_view field) {
-    const auto value = parseNumber(field);
-    if (!value || !(*value >= 0.0 && *value < kDatumCount) || *value != std::floor(*value))
+    if (const auto value = parseNumber(field)) {
+        if (!(*value >= 0.0 && *value < kDatumCount) || *value != std::floor(*value))
+            return std::nullopt;
+        return static_cast<int>(*value);
+    }
+    // A name as listed, compared without regard to case and spaces.
+    const auto folded = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == ' ' || c == '\t')
+                continue;
+            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return out;
+    };
+    const std::string wanted = folded(field);
+    if (wanted.empty())
         return std::nullopt;
-    return static_cast<int>(*value);
+    for (int i = 0; i < kDatumCount; ++i) {
+        if (folded(kDatums[i].name) == wanted)
+            return i;
+    }
+    return std::nullopt;
 }
 
 GridColumns computeGrid(double longitudeDeg, double latitudeDeg, int datum) {

@@ -19,7 +19,8 @@
 
 namespace kestrin::cli {
 
-// A datum field: a whole number from 0 to 22 ("13", "+7"); nothing for any other text.
+// A datum field: a whole number from 0 to 22 ("13", "+7") or a datum's name as listed, with
+// case and spaces ignored ("wgs1984", "North American 1927"); nothing for any other text.
 std::optional<int> parseDatum(std::string_view field);
 
 // UTM values of one position.

@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
         std::cout << kestrin::cli::helpText();
         return 0;
     }
+    if (parsed.options.listDatums) {
+        std::cout << kestrin::cli::datumListText();
+        return 0;
+    }
     if (parsed.options.mode == kestrin::cli::Mode::Report) {
         const std::vector<std::string_view> values(parsed.options.reportArguments.begin(),
                                                    parsed.options.reportArguments.end());

@@ -59,7 +59,7 @@ TEST_P(GridColumnsOfFieldLines, FollowTheDatumInForce) {
     const LineResult result = processLine(c.line, c.options);
     ASSERT_TRUE(result.ok) << result.text;
     const auto words = split(result.text);
-    ASSERT_EQ(words.size(), 9u) << result.text;
+    ASSERT_EQ(words.size(), 12u) << result.text;
     EXPECT_EQ(std::stoi(words[5]), c.zone);
     EXPECT_EQ(decimals(words[6]), 4u);
     EXPECT_EQ(decimals(words[7]), 4u);
@@ -95,15 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FieldLines, NorthAmerican1927WorkedExampleColumns) {
     // 45 N, 90 W: zone 16, easting 263546.993 m, northing 4987112.443 m, and 3 degrees west
-    // of the zone's meridian a convergence of 2.1242 degrees.
+    // of the zone's meridian a convergence of -2.1242 degrees (grid north west of true north).
     const LineResult result = processLine("-90 45 2000 0 13", Options{});
     ASSERT_TRUE(result.ok) << result.text;
     const auto words = split(result.text);
-    ASSERT_EQ(words.size(), 9u);
+    ASSERT_EQ(words.size(), 12u);
     EXPECT_EQ(words[5], "16");
     EXPECT_NEAR(std::stod(words[6]), 263546.993, 0.6e-3);
     EXPECT_NEAR(std::stod(words[7]), 4987112.443, 0.6e-3);
-    EXPECT_NEAR(std::stod(words[8]), 2.1242, 0.5e-4);
+    EXPECT_NEAR(std::stod(words[8]), -2.1242, 0.5e-4);
     // Without the column the default datum gives the same line.
     EXPECT_EQ(processLine("-90 45 2000 0", Options{}).text, result.text);
 }
@@ -267,7 +267,7 @@ TEST(Report, DatumArgumentAndItsChecks) {
         {{"10", "50", "2000", "0", "13", "1"}, "expected LON LAT [DATE [ELEV_M [DATUM]]]"},
         {{"10", "north"}, "not a number: north"},
         {{"10", "95"}, "latitude outside -90 to 90"},
-        {{"10", "50", "2010"}, "date outside 1900 to 2005"},
+        {{"10", "50", "2031"}, "date outside 1900 to 2030"},
         {{"10", "50", "2000", "0", "23"}, "datum outside 0 to 22: 23"},
     };
     for (const Bad& b : bad) {
