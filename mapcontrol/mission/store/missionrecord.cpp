@@ -71,6 +71,26 @@ QString recordWriteProblem(const QString& layerName, RecordWriteStatus status) {
     return {};
 }
 
+bool SetMissionRecordField(const QString& folder, const QString& layerName, qint64 featureId,
+                           const QString& field, const QVariant& value) {
+    MapLayerPtr layer = OpenLayer(folder, layerName);
+    RecordsetPtr rs = layer ? layer->records() : nullptr;
+    if (!rs || featureId < 0 || !rs->updatable() || rs->editMode() != EditMode::None)
+        return false;
+    for (qint64 i = 0; i < featureId && !rs->eof(); ++i)
+        rs->moveNext();
+    if (rs->eof() || !rs->edit())
+        return false;
+    Field* f = rs->field(field);
+    if (!f || !f->setValue(value)) {
+        rs->cancelUpdate();
+        rs->stopEditing();
+        return false;
+    }
+    const bool written = rs->update();
+    return rs->stopEditing() && written;
+}
+
 bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint64 featureId) {
     if (featureId < 0)
         return false;

@@ -16,6 +16,7 @@
 #include "mapcomponent/shapes.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace fenmap {
 
@@ -46,6 +47,12 @@ RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layer
 // A sentence naming the layer and why the record was not written, for a message box;
 // empty for a written record.
 QString recordWriteProblem(const QString& layerName, RecordWriteStatus status);
+
+// Writes one attribute of the record `featureId` (a tool that stored the record before the
+// database allocated its id puts the id in afterwards). False when the layer cannot be
+// written, has no such record or field, or the value does not fit. Never throws.
+bool SetMissionRecordField(const QString& folder, const QString& layerName, qint64 featureId,
+                           const QString& field, const QVariant& value);
 
 // Deletes the record `featureId` of the shapefile `folder`/`layerName` and packs the file,
 // so that the record numbers stay contiguous. False when the layer cannot be opened for

@@ -139,6 +139,9 @@ TEST_F(MissionRecordTest, RemovingARecordLeavesNoGap) {
         r.name = QString::fromLatin1(name);
         ASSERT_TRUE(WriteMissionRecord(folder, "Mission7ply", square(), utm, storage, r).written());
     }
+    ASSERT_TRUE(SetMissionRecordField(folder, "Mission7ply", 1, "IDRec", 41));
+    EXPECT_FALSE(SetMissionRecordField(folder, "Mission7ply", 3, "IDRec", 41));
+    EXPECT_FALSE(SetMissionRecordField(folder, "Mission7ply", 1, "NoSuchField", 41));
     ASSERT_TRUE(RemoveMissionRecord(folder, "Mission7ply", 2));
     EXPECT_FALSE(RemoveMissionRecord(folder, "Mission7ply", 5));
     EXPECT_FALSE(RemoveMissionRecord(folder, "NoSuchLayer", 0));
@@ -147,9 +150,13 @@ TEST_F(MissionRecordTest, RemovingARecordLeavesNoGap) {
     r.name = "fourth";
     EXPECT_EQ(WriteMissionRecord(folder, "Mission7ply", square(), utm, storage, r).featureId, 2);
     QStringList names;
-    for (RecordsetPtr rs = OpenLayer(folder, "Mission7ply")->records(); !rs->eof(); rs->moveNext())
+    QList<int> ids;
+    for (RecordsetPtr rs = OpenLayer(folder, "Mission7ply")->records(); !rs->eof(); rs->moveNext()) {
         names << rs->field("Name")->value().toString();
+        ids << rs->field("IDRec")->value().toInt();
+    }
     EXPECT_EQ(names, QStringList({"first", "second", "fourth"}));
+    EXPECT_EQ(ids, QList<int>({0, 41, 0}));
 }
 
 } // namespace
