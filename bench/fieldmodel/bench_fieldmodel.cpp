@@ -1,5 +1,5 @@
-// Cost of one field calculation: magnet1 (degree 10) and magnet2 (degree 12) on 10,000
-// scattered positions, side by side with GeographicLib's SphericalHarmonic evaluating the same
+// Cost of one field calculation: magnet1 (degree 10), magnet2 (degree 12), the IGRF-14 slot
+// 2010-2015 (degree 13) and WMM2025 (degree 12, on WGS 84) on 10,000 scattered positions, side by side with GeographicLib's SphericalHarmonic evaluating the same
 // coefficients (in double) at the same points. Heap allocations are counted by replacing the
 // global allocation functions; `calculate` must make none.
 //
@@ -96,6 +96,8 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr int kPoints = 10000;
 constexpr float kDate1 = 1987.3f;
 constexpr float kDate2 = 2003.5f;
+constexpr float kDate3 = 2012.5f;
+constexpr float kDate4 = 2027.5f;
 
 struct Point {
     float longitude, latitude, elevation; // radians, km
@@ -154,15 +156,32 @@ void BM_magnet2_calculate(benchmark::State& state) {
 }
 BENCHMARK(BM_magnet2_calculate);
 
+void BM_igrf14_calculate(benchmark::State& state) {
+    char message[kestrin::kMessageBufferSize] = {};
+    kestrin::magnet_igrf14 model(kDate3, 0.0f, 0.0f, 0.0f, message);
+    runModel(state, model);
+}
+BENCHMARK(BM_igrf14_calculate);
+
+void BM_wmm2025_calculate(benchmark::State& state) {
+    char message[kestrin::kMessageBufferSize] = {};
+    kestrin::magnet_wmm2025 model(kDate4, 0.0f, 0.0f, 0.0f, message);
+    runModel(state, model);
+}
+BENCHMARK(BM_wmm2025_calculate);
+
 // The same coefficients at the same date in double, in GeographicLib's layout: C(n,m) column by
 // column (order outer, degree inner, degree from 0) at m N - m (m - 1) / 2 + n, S without the
 // m = 0 column.
 struct GeographicLibModel {
     std::vector<double> C, S;
     GeographicLib::SphericalHarmonic harmonic;
-    GeographicLib::Geocentric earth{6378.160, (6378.160 - 6356.775) / 6378.160};
+    GeographicLib::Geocentric earth;
 
-    GeographicLibModel(const std::vector<double>& gauss, int N) {
+    // `wgs84`: the current models' ellipsoid, else the designed models' one.
+    GeographicLibModel(const std::vector<double>& gauss, int N, bool wgs84 = false)
+        : earth(wgs84 ? GeographicLib::Geocentric(6378.137, 1 / 298.257223563)
+                      : GeographicLib::Geocentric(6378.160, (6378.160 - 6356.775) / 6378.160)) {
         const auto index = [N](int n, int m) { return m * N - m * (m - 1) / 2 + n; };
         C.assign((N + 1) * (N + 2) / 2, 0.0);
         S.assign(N * (N + 1) / 2, 0.0);
@@ -192,6 +211,26 @@ std::vector<double> wmm2003() {
     const auto main = kestrin::wmm2000MainField();
     const auto sv = kestrin::wmm2000SecularVariation();
     const double t = static_cast<double>(kDate2) - 2000.0;
+    std::vector<double> c(main.begin(), main.end());
+    for (std::size_t i = 0; i < sv.size(); ++i)
+        c[i] += t * sv[i];
+    return c;
+}
+
+std::vector<double> igrf2012() {
+    const auto a = kestrin::igrf14Set(22); // 2010
+    const auto b = kestrin::igrf14Set(23); // 2015
+    const double f = (static_cast<double>(kDate3) - 2010.0) / 5.0;
+    std::vector<double> c(a.size());
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = a[i] + f * (static_cast<double>(b[i]) - a[i]);
+    return c;
+}
+
+std::vector<double> wmm2027() {
+    const auto main = kestrin::wmm2025MainField();
+    const auto sv = kestrin::wmm2025SecularVariation();
+    const double t = static_cast<double>(kDate4) - 2025.0;
     std::vector<double> c(main.begin(), main.end());
     for (std::size_t i = 0; i < sv.size(); ++i)
         c[i] += t * sv[i];
@@ -275,6 +314,24 @@ void BM_GeographicLib_harmonic_degree12(benchmark::State& state) {
 }
 BENCHMARK(BM_GeographicLib_harmonic_degree12);
 
+void BM_GeographicLib_full_degree13_igrf14(benchmark::State& state) {
+    const GeographicLibModel model(igrf2012(), 13, true);
+    runGeographicLibFull(state, model);
+}
+BENCHMARK(BM_GeographicLib_full_degree13_igrf14);
+
+void BM_GeographicLib_full_degree12_wmm2025(benchmark::State& state) {
+    const GeographicLibModel model(wmm2027(), 12, true);
+    runGeographicLibFull(state, model);
+}
+BENCHMARK(BM_GeographicLib_full_degree12_wmm2025);
+
+void BM_GeographicLib_harmonic_degree13_igrf14(benchmark::State& state) {
+    const GeographicLibModel model(igrf2012(), 13, true);
+    runGeographicLibHarmonic(state, model);
+}
+BENCHMARK(BM_GeographicLib_harmonic_degree13_igrf14);
+
 // Console output plus a closing summary of the ratios.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -308,8 +365,13 @@ public:
         ratio("BM_GeographicLib_harmonic_degree10", "BM_magnet1_calculate");
         ratio("BM_GeographicLib_full_degree12", "BM_magnet2_calculate");
         ratio("BM_GeographicLib_harmonic_degree12", "BM_magnet2_calculate");
-        std::printf("Heap allocations per calculate: magnet1 %g, magnet2 %g\n",
-                    mAllocs["BM_magnet1_calculate"], mAllocs["BM_magnet2_calculate"]);
+        ratio("BM_GeographicLib_full_degree13_igrf14", "BM_igrf14_calculate");
+        ratio("BM_GeographicLib_harmonic_degree13_igrf14", "BM_igrf14_calculate");
+        ratio("BM_GeographicLib_full_degree12_wmm2025", "BM_wmm2025_calculate");
+        std::printf("Heap allocations per calculate: magnet1 %g, magnet2 %g, IGRF-14 %g, "
+                    "WMM2025 %g\n",
+                    mAllocs["BM_magnet1_calculate"], mAllocs["BM_magnet2_calculate"],
+                    mAllocs["BM_igrf14_calculate"], mAllocs["BM_wmm2025_calculate"]);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
 #include <QShowEvent>
@@ -76,7 +77,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName("Client");
-    client->setFixedSize(560, 390);
+    client->setFixedSize(560, 432);
     QFont font("DejaVu Sans");
     font.setPixelSize(11);
     client->setFont(font);
@@ -170,7 +171,8 @@ void TMainForm::buildControls() {
     ZoneUpDown = upDown("ZoneUpDown", ZoneEdit, -60, 60, false);
     caption("DateLabel", "Date (decimal)", 388, 292, 84);
     DateEdit = edit("DateEdit", "Type decimal date", 388, 306, 56);
-    DateUpDown = upDown("DateUpDown", DateEdit, 1900, 2005, false);
+    DateUpDown = upDown("DateUpDown", DateEdit, static_cast<int>(kFirstModelDate),
+                        static_cast<int>(kLastModelDate), false);
     caption("ElevLabel", "Elevation (m)", 388, 340, 80);
     ElevEdit = edit("ElevEdit", "Type elevation in m", 388, 354, 56);
     ElevUpDown = upDown("ElevUpDown", ElevEdit, -1000, 5000, false);
@@ -187,6 +189,14 @@ void TMainForm::buildControls() {
     DecValue = value("DecValue", 470, 344, 85, 14);
     caption("ConLabel", "UTM Grid", 470, 358, 85);
     ConValue = value("ConValue", 470, 372, 85, 14);
+
+    // Row below: what a team with a compass and a UTM map needs besides the declination.
+    GridMagValue = value("GridMagValue", 10, 392, 250, 16);
+    DecChangeValue = value("DecChangeValue", 270, 392, 285, 16);
+    CautionValue = value("CautionValue", 10, 412, 545, 16);
+    CautionValue->setStyleSheet("color: #b00000");
+    // The window keeps the size of its controls (and of the menu the frame adds).
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     for (EditField* f : {LonEdit, LonEditMinutes})
         connect(f, &EditField::change, this, [this, f] { LonEditChange(f); });
@@ -239,9 +249,8 @@ void TMainForm::InitControls() {
     localtime_r(&now, &local);
     DecimalDate = static_cast<float>(1900 + local.tm_year + local.tm_yday * 0.0027397260273972603);
 
-    Magnet = std::make_unique<magnet2>(DecimalDate, static_cast<float>(Longitude),
-                                       static_cast<float>(Latitude), static_cast<float>(Elevation),
-                                       MessageText);
+    Magnet = makeModel(DecimalDate, static_cast<float>(Longitude), static_cast<float>(Latitude),
+                       static_cast<float>(Elevation), MessageText, Models);
     ModelComputed = Magnet->calculate(MessageText);
 
     for (QWidget* c : {static_cast<QWidget*>(DateEdit), static_cast<QWidget*>(LonEdit),
@@ -355,9 +364,74 @@ void TMainForm::ShowValue(QWidget* control) {
         else
             DecValue->clear();
         DrawCompass();
+        ShowBearingValues();
     } else if (control == ConValue) {
         ConValue->setText(format("%6.2f", Projection->convergence(Longitude, Latitude) * RadToDeg));
+        ShowBearingValues();
     }
+}
+
+double TMainForm::GridMagneticAngle() const {
+    if (!ModelComputed || !Magnet || Magnet->declination == kUndeterminedAngle)
+        return std::nan("");
+    double angle = double(Magnet->declination) - Projection->convergence(Longitude, Latitude);
+    if (angle > Pi)
+        angle -= 2 * Pi;
+    else if (angle <= -Pi)
+        angle += 2 * Pi;
+    return angle;
+}
+
+void TMainForm::ShowBearingValues() {
+    const double gma = GridMagneticAngle();
+    if (std::isnan(gma)) {
+        GridMagValue->clear();
+        DecChangeValue->clear();
+        CautionValue->clear();
+        return;
+    }
+    // "%.2f" of the magnitude; a value that rounds to 0.00 reads "add".
+    const double shown = std::fabs(gma * RadToDeg);
+    const bool subtract = gma < 0 && shown >= 0.005;
+    GridMagValue->setText(QString::asprintf("Magnetic to grid: %s %.2f°",
+                                            subtract ? "subtract" : "add", shown));
+    const float change = Magnet->declination_change();
+    if (std::isnan(change))
+        DecChangeValue->clear();
+    else
+        DecChangeValue->setText(
+            QString::asprintf("Annual change: %+.3f°/year", double(change) * RadToDeg));
+    switch (compassCaution(Magnet->horizontal)) {
+    case CompassCaution::Warning:
+        CautionValue->setText("Warning: horizontal field below 2000 nT, near a magnetic pole: "
+                              "the compass is unusable here");
+        break;
+    case CompassCaution::Caution:
+        CautionValue->setText("Caution: horizontal field below 6000 nT: the compass is "
+                              "unreliable here");
+        break;
+    default:
+        CautionValue->clear();
+    }
+}
+
+void TMainForm::ClearResults() {
+    DecValue->clear();
+    ConValue->clear();
+    GridMagValue->clear();
+    DecChangeValue->clear();
+    CautionValue->clear();
+}
+
+void TMainForm::SetModelSet(ModelSet set) {
+    Models = set;
+    if (!(DecimalDate >= kFirstModelDate && DecimalDate <= kLastModelDate))
+        return; // the results stay empty until a date in range is entered
+    Magnet->longitude = static_cast<float>(Longitude);
+    Magnet->latitude = static_cast<float>(Latitude);
+    Magnet->elevation = static_cast<float>(Elevation);
+    ModelToDate();
+    ShowResults();
 }
 
 void TMainForm::ShowGrid(bool show) {
@@ -410,14 +484,19 @@ void TMainForm::ShowResults() {
     ShowValue(ConValue);
 }
 
+void TMainForm::ModelToDate() {
+    Magnet->date = DecimalDate;
+    if (familyOf(*Magnet) != modelFamilyFor(DecimalDate, Models) || !Magnet->calculate(MessageText))
+        ReplaceModel();
+    else
+        ModelComputed = true;
+}
+
 void TMainForm::ReplaceModel() {
     const float lon = static_cast<float>(Longitude);
     const float lat = static_cast<float>(Latitude);
     const float elev = static_cast<float>(Elevation);
-    if (DecimalDate >= 2000.0f)
-        Magnet = std::make_unique<magnet2>(DecimalDate, lon, lat, elev, MessageText);
-    else
-        Magnet = std::make_unique<magnet1>(DecimalDate, lon, lat, elev, MessageText);
+    Magnet = makeModel(DecimalDate, lon, lat, elev, MessageText, Models);
     // The constructor's own calculate reports nothing; asking again with the same inputs tells
     // whether the new model has outputs.
     ModelComputed = Magnet->calculate(MessageText);
@@ -563,16 +642,11 @@ void TMainForm::ZoneEditChange() {
 void TMainForm::DateEditChange() {
     if (!SkipDate) {
         DecimalDate = static_cast<float>(GetEditValue(DateEdit));
-        if (!(DecimalDate >= 1900.0f && DecimalDate <= 2005.0f)) {
+        if (!(DecimalDate >= kFirstModelDate && DecimalDate <= kLastModelDate)) {
             DecimalDate = 0.0f;
-            DecValue->clear();
-            ConValue->clear();
+            ClearResults();
         } else {
-            Magnet->date = DecimalDate;
-            if (!Magnet->calculate(MessageText))
-                ReplaceModel();
-            else
-                ModelComputed = true;
+            ModelToDate();
             ShowResults();
         }
     }
@@ -584,8 +658,7 @@ void TMainForm::ElevEditChange() {
         Elevation = GetEditValue(ElevEdit);
         if (!(Elevation >= -1.0 && Elevation <= 600.0)) {
             Elevation = 0.0;
-            DecValue->clear();
-            ConValue->clear();
+            ClearResults();
         } else {
             RunModel();
             ShowResults();
@@ -709,13 +782,23 @@ void TMainForm::DrawCompass() {
     } letters[] = {{30, 4, "N"}, {30, 50, "S"}, {6, 27, "W"}, {55, 27, "E"}};
     for (const auto& l : letters)
         p.drawText(QRect(l.x, l.y, 16, 16), Qt::AlignLeft | Qt::AlignTop, l.letter);
-    if (ModelComputed) {
-        const double d = Magnet->declination;
-        const int a = truncToInt(30 * std::sin(d));
-        const int b = truncToInt(30 * std::cos(d));
-        p.setPen(QPen(Qt::red, 2));
+    // The three norths as a topographic map's margin shows them: true north straight up (black,
+    // thin), grid north turned by the convergence (blue), magnetic north by the declination
+    // (red, on top).
+    const auto ray = [&p](double angle, int length, const QColor& colour, int width) {
+        const int a = truncToInt(length * std::sin(angle));
+        const int b = truncToInt(length * std::cos(angle));
+        p.setPen(QPen(colour, width));
         p.drawLine(35, 35, 35 + a, 35 - b);
+    };
+    ray(0.0, 22, Qt::black, 1);
+    if (Projection) {
+        const double c = Projection->convergence(Longitude, Latitude);
+        if (std::isfinite(c))
+            ray(c, 26, Qt::blue, 1);
     }
+    if (ModelComputed)
+        ray(Magnet->declination, 30, Qt::red, 2);
     p.end();
     Compass->update();
 }
@@ -833,6 +916,14 @@ void TMainForm::FormActivate() {
     Projection->forward(Longitude, Latitude, Easting, Northing);
     ShowGrid(true);
     RunModel();
+    // The start position may bring its own date (the saved settings); the model follows it, so
+    // that the declination shown belongs to the date shown.
+    if (Magnet->date != DecimalDate) {
+        if (DecimalDate >= kFirstModelDate && DecimalDate <= kLastModelDate)
+            ModelToDate();
+        else
+            ModelComputed = false; // no model answers for the date shown
+    }
     North = Latitude > 0 ? 1 : 0;
     East = Longitude > 0 ? 1 : 0;
     ContinentSwitch->setCurrentIndex(2 * North + East);

@@ -1,6 +1,8 @@
 // The calculator's main window: a position in longitude and latitude and in UTM easting,
 // northing and zone on one of the 23 datums, a decimal date and an elevation; the magnetic
-// declination, the grid convergence, a compass and a world map with a marker.
+// declination with its annual change, the grid convergence, the grid-magnetic angle, a
+// caution where a compass cannot be trusted, a bearing diagram of true, grid and magnetic north
+// and a world map with a marker. The window has a fixed size.
 //
 // Every user change (typing, an up-down arrow, a list choice, a click or drag on the map) runs
 // one synchronous recomputation inside its handler, which rewrites the other notation and the
@@ -15,6 +17,7 @@
 #include "calculator/app/mapimage.h"
 #include "calculator/app/messagesink.h"
 #include "calculator/fieldmodel/magnet.h"
+#include "calculator/fieldmodel/modelchoice.h"
 #include "calculator/geodesy/projection.h"
 
 #include <QDateTime>
@@ -52,12 +55,16 @@ public:
     UpDown *XUpDown, *XUpDownMeters, *YUpDown, *YUpDownMeters, *ZoneUpDown, *DateUpDown,
         *ElevUpDown;
     QLabel *LonDecimal, *LatDecimal, *DecValue, *ConValue;
+    // The annual change of the declination, the grid-magnetic angle ("Magnetic to grid: add
+    // 3.12°") and the compass caution; empty while the declination is.
+    QLabel *DecChangeValue, *GridMagValue, *CautionValue;
     QComboBox *ContinentSwitch, *DatumSwitch;
     MapImage* Compass;
 
     // State.
     std::int32_t Datum = 13;         // datum index 0..22
-    std::unique_ptr<magnet1> Magnet; // magnet1 or magnet2
+    std::unique_ptr<magnet1> Magnet; // magnet1, magnet2, magnet_igrf14 or magnet_wmm2025
+    ModelSet Models = ModelSet::Designed; // the Options setting "Latest models for past dates"
     std::unique_ptr<utm> Projection; // the zone of the current position
     double Longitude = 0.0;          // radians, east positive
     double Latitude = 0.0;           // radians, north positive
@@ -120,6 +127,13 @@ public:
     double GetEditValue(EditField* field);
     // Formats the value that belongs to a field or result label and writes it.
     void ShowValue(QWidget* control);
+    // Chooses the models that answer (Options > "Latest models for past dates"): the model is
+    // replaced when another family answers for the date now, and the results are shown again.
+    void SetModelSet(ModelSet set);
+    // Grid-magnetic angle, radians: declination minus convergence, what a magnetic bearing
+    // needs added to become a grid bearing, within (-pi, pi]. NaN while the declination is
+    // unknown.
+    double GridMagneticAngle() const;
     void ShowGrid(bool show);
     void ShowGeographic(bool show);
     void DrawCompass();
@@ -146,6 +160,11 @@ private:
     void ShowResults();       // G5
     void RebuildProjection(); // new utm for Datum at the current position
     void ReplaceModel();      // a model of the right class for DecimalDate
+    // Brings the model to DecimalDate: replaced when another family answers for the date or
+    // the model's own date check fails.
+    void ModelToDate();
+    void ShowBearingValues(); // DecChangeValue, GridMagValue, CautionValue
+    void ClearResults();      // empties every result label
     void PixelToPosition(MapImage* image, int x, int y);
     MapImage* VisibleMap(std::initializer_list<MapImage*> order) const;
     void RestoreMarkerPixels(MapImage* image);

@@ -32,6 +32,14 @@ FrameMenu createFrameMenu(QMenuBar* bar) {
     items.Today = addItem(file, "TodayItem", "&Today", "Set date to Today");
     items.FileExit = addItem(file, "FileExitItem", "E&xit", "Exit this application");
 
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    options->setObjectName(QStringLiteral("OptionsMenu"));
+    options->setToolTipsVisible(true);
+    items.LatestModels =
+        addItem(options, "LatestModelsItem", "&Latest models for past dates",
+                "Use IGRF-14 for every date from 1900 to 2025 instead of the older models");
+    items.LatestModels->setCheckable(true);
+
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));
     help->setToolTipsVisible(true);

@@ -22,9 +22,11 @@ struct FrameMenu {
     QAction* HelpHowToUse = nullptr;
     QAction* HelpAbout = nullptr;
     QAction* ProjectionInfo = nullptr;
+    QAction* LatestModels = nullptr; // checkable
 };
 
-// Fills `bar` with "&File" (Save, Today, Exit) and "&Help" (Contents,
+// Fills `bar` with "&File" (Save, Today, Exit), "&Options" (the checkable
+// "Latest models for past dates", object name LatestModelsItem) and "&Help" (Contents,
 // Search for Help On..., How to Use Help, a separator, About..., Info). Each
 // item's hint is its status tip and, shown when the pointer rests on it, its
 // tool tip. The actions carry object names ending in "Item" (FileSaveItem,

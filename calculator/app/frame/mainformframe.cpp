@@ -13,7 +13,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSignalBlocker>
 
 namespace kestrin {
 
@@ -48,8 +51,14 @@ MainFormFrame::MainFormFrame(TMainForm& form, ProgramFrame* frame)
     connect(Menu.HelpHowToUse, &QAction::triggered, this, &MainFormFrame::HelpHowToUse);
     connect(Menu.HelpAbout, &QAction::triggered, this, &MainFormFrame::HelpAbout);
     connect(Menu.ProjectionInfo, &QAction::triggered, this, &MainFormFrame::ProjectionInfoClick);
-    if (mFrame)
+    connect(Menu.LatestModels, &QAction::toggled, this, &MainFormFrame::LatestModelsClick);
+    if (mFrame) {
         form.StartPositionSource = [this](TMainForm& f) { takeStartPosition(f); };
+        const bool latest = mFrame->settings().loadLatestModels();
+        const QSignalBlocker quiet(Menu.LatestModels);
+        Menu.LatestModels->setChecked(latest);
+        form.SetModelSet(latest ? ModelSet::Latest : ModelSet::Designed);
+    }
     form.installEventFilter(this);
 }
 
@@ -141,6 +150,16 @@ void MainFormFrame::ProjectionInfoClick() {
     mSink->message(QString::fromLatin1(projectionInfoCaption), projectionInfo());
 }
 
+void MainFormFrame::LatestModelsClick(bool latest) {
+    if (Menu.LatestModels->isChecked() != latest) {
+        const QSignalBlocker quiet(Menu.LatestModels);
+        Menu.LatestModels->setChecked(latest);
+    }
+    mForm.SetModelSet(latest ? ModelSet::Latest : ModelSet::Designed);
+    if (mFrame)
+        mFrame->settings().saveLatestModels(latest);
+}
+
 void MainFormFrame::FileExit() {
     mForm.close();
 }
@@ -176,12 +195,29 @@ KestrinProgram::~KestrinProgram() {
     mFrame.reset();
 }
 
+void centreOnScreen(QWidget& window) {
+    // The size the window will show with: its layout (menu included) settled first.
+    window.ensurePolished();
+    if (window.layout())
+        window.layout()->activate();
+    window.adjustSize();
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
 int runKestrin(const QStringList& arguments) {
     // The desktop entry and the icon of the program; KestrinApplication sets
     // them too, but the program may run on a plain QApplication.
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrin"));
     QApplication::setWindowIcon(programIcon());
     KestrinProgram program(arguments);
+    // Sizes follow Qt's device-independent pixels: on a screen of higher resolution Qt scales
+    // the whole window by the screen's factor, so it keeps its proportions.
+    centreOnScreen(program.form());
     program.form().show();
     return QCoreApplication::exec();
 }

@@ -59,6 +59,9 @@ public:
     void HelpSearch();
     void HelpHowToUse();
     void HelpAbout();
+    // Options > "Latest models for past dates": the form's models follow, and so does the
+    // saved setting.
+    void LatestModelsClick(bool latest);
 
     // What File > Save writes and Help > Info shows, from the form's state.
     ReportValues reportValues() const;
@@ -95,6 +98,10 @@ private:
     std::unique_ptr<TMainForm> mForm;
     std::unique_ptr<MainFormFrame> mGlue;
 };
+
+// Moves `window` so that its frame is centred on the screen it is on (its
+// available area, without panels).
+void centreOnScreen(QWidget& window);
 
 // Program start to end: builds a KestrinProgram, shows the window and runs
 // the event loop. Returns the loop's exit code.

@@ -119,6 +119,15 @@ void SettingsStore::save(const SavedSettings& values) {
     mUser->sync();
 }
 
+bool SettingsStore::loadLatestModels() const {
+    return readInt(*mUser, groupKey("Mdl"), 0, 1, 0) == 1;
+}
+
+void SettingsStore::saveLatestModels(bool latest) {
+    mUser->setValue(groupKey("Mdl"), latest ? 1 : 0);
+    mUser->sync();
+}
+
 QString SettingsStore::userFileName() const {
     return mUser->fileName();
 }

@@ -14,6 +14,7 @@
 //   Elv=0                          whole metres
 //   Dat=1157238784                 bit pattern of the float decimal date
 //   Dtm=13                         datum index 0..22
+//   Mdl=1                          1: latest models for past dates (Options)
 //
 // Lon, Lat, Elv, Dat and Dtm are 32-bit integers. Minutes are not kept: a
 // restart resumes at whole degrees.
@@ -72,6 +73,11 @@ public:
     // Writes Lon, Lat, Elv, Dat (as its bit pattern) and Dtm and flushes
     // them. Write failures are ignored.
     void save(const SavedSettings& values);
+
+    // The Options setting "Latest models for past dates": false when missing or
+    // anything but 0 or 1. Written at once when the user changes it.
+    bool loadLatestModels() const;
+    void saveLatestModels(bool latest);
 
     // Path of the user settings file, for messages and tests.
     QString userFileName() const;

@@ -6,6 +6,8 @@
 #include "gettoken.h"
 #include "installfolder.h"
 #include "missionlayers.h"
+#include "overlay.h"
+#include "pointerfeedback.h"
 #include "qtprompts.h"
 #include "frmexportmap.h"
 #include "frmidentify.h"
@@ -24,6 +26,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -115,6 +118,45 @@ void UserControl1::setUpTools() {
                 mMouseDown->mouseDown(button, shift, x, y);
                 syncToolbar();
             });
+    connect(mMap, &MapWindow::mouseMove, this,
+            [this](int, int, double x, double y) { pointerMoved(x, y); });
+    // The overlay follows every drawing of the map painter: the window, exported images and
+    // printed pages.
+    connect(&mMap->view(), &MapView::afterDraw, this, &UserControl1::drawOverlay);
+}
+
+QString UserControl1::statusText(int panel) const {
+    auto* label = mStatusBar->findChild<QLabel*>(QStringLiteral("Panel%1").arg(panel));
+    return label ? label->text() : QString();
+}
+
+void UserControl1::pointerMoved(double x, double y) {
+    const PointerReadout r =
+        pointerReadout(mMap->toMapPoint(x, y), mMap->coordinateSystem().get(), moduleState());
+    auto set = [this](int panel, const QString& text) {
+        if (auto* label = mStatusBar->findChild<QLabel*>(QStringLiteral("Panel%1").arg(panel)))
+            label->setText(text);
+    };
+    if (r.located) {
+        set(1, r.panel1);
+        set(2, r.panel2);
+    }
+    if (!r.failed)
+        set(3, r.panel3);
+    // Shown once, after the handler: a message box inside it would meet the next move.
+    if (mPointerFailure.shouldReport(r.failed))
+        QTimer::singleShot(0, this, [this] {
+            mMessages->showMessage(kMouseMoveFailure, MessageIcon::Information);
+        });
+}
+
+void UserControl1::drawOverlay() {
+    const OverlayResult r = drawMissionOverlay(mMap->view(), moduleState());
+    // Reported once, after the pass: a message box inside it would start the next refresh.
+    if (mOverlayFailure.shouldReport(r.failed()))
+        QTimer::singleShot(0, this, [this] {
+            mMessages->showMessage(kRefreshFailure, MessageIcon::Information);
+        });
 }
 
 UserControl1::~UserControl1() = default;

@@ -13,6 +13,7 @@
 #include "prompts.h"
 #include "taskdispatch.h"
 #include "toolbarmodel.h"
+#include "pointerfeedback.h"
 #include "tooldispatch.h"
 
 #include "mapwindow/legend.h"
@@ -113,6 +114,8 @@ public:
     ToolRegistry& toolRegistry() { return mToolRegistry; }
     ToolContext& toolContext() { return *mToolContext; }
     bool toolBusy() const { return mMouseDown && mMouseDown->busy(); }
+    // The text of a status bar panel (1 latitude and longitude, 2 UTM, 3 coordinate system).
+    QString statusText(int panel) const;
     Tracker& tracker() const;
 
     QString gisDataFolder() const { return mGisDataFolder; }
@@ -147,6 +150,8 @@ private:
     void legendMouseDown(int index, int button, QPoint globalPosition);
     void checkDataFolder();
     void setUpTools();
+    void pointerMoved(double x, double y);
+    void drawOverlay();
 
     std::unique_ptr<MessageSink> mOwnMessages;
     std::unique_ptr<FileChooser> mOwnFiles;
@@ -175,6 +180,8 @@ private:
     ToolRegistry mToolRegistry;
     std::unique_ptr<ToolContext> mToolContext;
     std::unique_ptr<MouseDownDispatcher> mMouseDown;
+    FailureLatch mPointerFailure;
+    FailureLatch mOverlayFailure;
     QString mGisDataFolder;
     QString mPreConfigFolder;
     int mLegendHeight = 0;

@@ -17,7 +17,8 @@ namespace {
 // Each row starts the window at a position, runs what a user does, and checks the texts of the
 // fields and labels (exactly, with the padding of their formats) and the state.
 // Grid references: "North American 1927", 45 N 90 W lies in zone 16 at easting 263546.993 m,
-// northing 4987112.443 m, convergence 2.1242 degrees (PROJ +proj=utm +zone=16 +ellps=clrk66).
+// northing 4987112.443 m, convergence -2.1242 degrees, grid north west of true north (PROJ
+// +proj=utm +zone=16 +ellps=clrk66).
 struct Scenario {
     const char* name;
     Start start;
@@ -50,7 +51,7 @@ const Scenario Scenarios[] = {
       {"ZoneEdit", "  16"},
       {"DateEdit", "2003.50"},
       {"ElevEdit", "    0.00"},
-      {"ConValue", "  2.12"},
+      {"ConValue", " -2.12"},
       {"ContinentSwitch", "North America"},
       {"DatumSwitch", "North American 1927"}},
      [](const TMainForm& f) {
@@ -147,11 +148,14 @@ const Scenario Scenarios[] = {
          EXPECT_DOUBLE_EQ(f.Longitude, -0.5 * DegToRad);
          EXPECT_EQ(f.Zone, 30);
      }},
-    {"DateStopsAt2005",
-     {-90, 45, 2005.0f},
+    {"DateStopsAt2030",
+     {-90, 45, 2030.0f},
      [](TMainForm& f) { clickUp(f.DateUpDown); },
-     {{"DateEdit", "2005"}},
-     [](const TMainForm& f) { EXPECT_EQ(f.DecimalDate, 2005.0f); }},
+     {{"DateEdit", "2030"}},
+     [](const TMainForm& f) {
+         EXPECT_EQ(f.DecimalDate, 2030.0f);
+         EXPECT_EQ(f.Magnet->model_name, "WMM2025");
+     }},
     {"Date2000FromBelowKeepsReferenceField",
      {-90, 45, 1999.99f},
      [](TMainForm& f) { type(f.DateEdit, "2000.00"); },
@@ -173,7 +177,7 @@ const Scenario Scenarios[] = {
     {"ElevationMinus1000MetresIsAccepted",
      {},
      [](TMainForm& f) { type(f.ElevEdit, "-1000"); },
-     {{"ConValue", "  2.12"}},
+     {{"ConValue", " -2.12"}},
      [](const TMainForm& f) {
          EXPECT_DOUBLE_EQ(f.Elevation, -1.0);
          EXPECT_FALSE(f.DecValue->text().isEmpty());
@@ -186,7 +190,7 @@ const Scenario Scenarios[] = {
     {"ElevationBeyondClampCountsAsZero",
      {},
      [](TMainForm& f) { type(f.ElevEdit, "100001"); },
-     {{"ConValue", "  2.12"}},
+     {{"ConValue", " -2.12"}},
      [](const TMainForm& f) { EXPECT_EQ(f.Elevation, 0.0); }},
     {"LongitudeBeyond180ClearsGrid",
      {},
@@ -403,7 +407,7 @@ TEST_F(WindowState, ControlsCarryNamesHintsAndRanges) {
                   {form->LatUpDown, 0, 89, true},        {form->LatUpDownMinutes, 0, 59, true},
                   {form->XUpDown, 100, 800, false},      {form->XUpDownMeters, 0, 999, true},
                   {form->YUpDown, 0, 10000, false},      {form->YUpDownMeters, 0, 999, true},
-                  {form->ZoneUpDown, -60, 60, false},    {form->DateUpDown, 1900, 2005, false},
+                  {form->ZoneUpDown, -60, 60, false},    {form->DateUpDown, 1900, 2030, false},
                   {form->ElevUpDown, -1000, 5000, false}};
     for (const auto& r : ranges) {
         EXPECT_EQ(r.upDown->minimum(), r.lo) << r.upDown->objectName().toStdString();
@@ -450,7 +454,9 @@ TEST(WindowConstruction, StartsAtOriginWithFlagsConsumed) {
     EXPECT_EQ(form.Zone, 31);
     EXPECT_EQ(form.ZoneEdit->text(), "  31");
     EXPECT_EQ(form.XEdit->text(), " 166"); // zone 31 at 0, 0: 3 degrees west of its meridian
-    EXPECT_EQ(form.Magnet->model_name, "WMM2000");
+    // The model for today (dates after 2025.0 belong to WMM2025), computed at once.
+    EXPECT_EQ(form.Magnet->model_name, "WMM2025");
+    EXPECT_TRUE(form.ModelComputed);
 }
 
 } // namespace

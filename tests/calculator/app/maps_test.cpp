@@ -255,15 +255,17 @@ INSTANTIATE_TEST_SUITE_P(Compass, CompassNeedle,
                                            CompassCase{180, {35, 55}, {35, 15}},
                                            CompassCase{45, {49, 21}, {21, 49}}));
 
-// Before any model computed, the declination stays empty and the compass has no needle.
+// Before any model computed, the declination stays empty and the compass has no needle; a
+// window made today has its model for today at once.
 TEST_F(MapPicking, NoNeedleWithoutModelResult) {
-    open({-90, 45, 2010.0f}); // a date no model covers: the results are emptied
+    open({-90, 45, 2031.0f}); // a date no model covers: no result at all
+    EXPECT_FALSE(form->ModelComputed);
     EXPECT_EQ(form->DecValue->text(), "");
-    TMainForm fresh; // its model is built for today, after the models' range (2005.0)
-    ASSERT_FALSE(fresh.ModelComputed);
-    EXPECT_EQ(fresh.DecValue->text(), "");
     for (int y = 5; y < 35; ++y)
-        EXPECT_NE(fresh.Compass->image().pixel(35, y), Red);
+        EXPECT_NE(form->Compass->image().pixel(35, y), Red);
+    TMainForm fresh;
+    EXPECT_TRUE(fresh.ModelComputed);
+    EXPECT_FALSE(fresh.DecValue->text().isEmpty());
 }
 
 // The program shows its window at a typed position; the picture goes into the documentation

@@ -8,9 +8,11 @@ target_link_libraries(kestrin_fields_test PRIVATE kestrin_app kestrin_window_tes
 gtest_discover_tests(kestrin_fields_test DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
-add_executable(kestrin_window_test mainform_test.cpp maps_test.cpp bad_input_test.cpp)
-target_link_libraries(kestrin_window_test PRIVATE kestrin_app kestrin_window_test_main)
+add_executable(kestrin_window_test mainform_test.cpp maps_test.cpp bad_input_test.cpp
+  bearings_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/../fieldmodel/published_sets.cpp)
+target_link_libraries(kestrin_window_test PRIVATE kestrin_app kestrin_window_test_main
+  geographiclib)
 target_compile_definitions(kestrin_window_test PRIVATE
-  KESTRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  KESTRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SHARED_DATA_DIR="${SHARED_DATA_DIR}")
 gtest_discover_tests(kestrin_window_test DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

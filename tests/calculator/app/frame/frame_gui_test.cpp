@@ -95,9 +95,10 @@ TEST(Menu, ItemsCarryTheirCaptionsAndHintsInOrder) {
     QMenuBar bar;
     const FrameMenu menu = createFrameMenu(&bar);
     const QList<QAction*> top = bar.actions();
-    ASSERT_EQ(top.size(), 2);
+    ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0]->text(), "&File");
-    EXPECT_EQ(top[1]->text(), "&Help");
+    EXPECT_EQ(top[1]->text(), "&Options");
+    EXPECT_EQ(top[2]->text(), "&Help");
 
     struct Item {
         const char* caption; // nullptr: separator
@@ -128,8 +129,15 @@ TEST(Menu, ItemsCarryTheirCaptionsAndHintsInOrder) {
             EXPECT_EQ(actions[i]->toolTip(), items[i].hint);
         }
     };
+    const Item options[] = {{"&Latest models for past dates",
+                             "Use IGRF-14 for every date from 1900 to 2025 instead of the older "
+                             "models",
+                             menu.LatestModels}};
     check(top[0]->menu(), file, 3);
-    check(top[1]->menu(), help, 6);
+    check(top[1]->menu(), options, 1);
+    check(top[2]->menu(), help, 6);
+    EXPECT_TRUE(menu.LatestModels->isCheckable());
+    EXPECT_FALSE(menu.LatestModels->isChecked());
 }
 
 TEST(Menu, InfoBoxHasItsCaptionAndOneOkButton) {

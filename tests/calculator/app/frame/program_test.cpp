@@ -21,7 +21,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMessageBox>
+#include <QScreen>
+
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace kestrin {
 namespace {
@@ -140,10 +145,12 @@ TEST_F(Program, ReportTodayAndInfoFromTheMenu) {
         << sink.texts[0].toStdString();
 
     glue.Menu.Today->trigger();
-    // The field shows the date the window was made (the date check then
-    // empties the results for a year past 2005).
+    // The field shows the date the window was made, and the declination
+    // follows it.
     const float today = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
     EXPECT_EQ(form.DateEdit->text(), QString::asprintf("%7.2f", double(today)));
+    EXPECT_EQ(form.Magnet->date, form.DecimalDate);
+    EXPECT_FALSE(form.DecValue->text().isEmpty());
     form.close();
 }
 
@@ -224,6 +231,138 @@ TEST_F(Program, ClosingTheAboutBoxReturnsToTheStartPosition) {
         QTest::qWait(20);
     EXPECT_NEAR(form.Longitude, 12.5 * degree, 1e-12);
     EXPECT_NEAR(form.Latitude, 47.25 * degree, 1e-12);
+    form.close();
+}
+
+// Started with no settings at all, the calculator shows today's date and today's declination
+// (the model for today, named in the Info box) and saves today's date when it closes.
+TEST_F(Program, StartsWithNoSettingsOnTodayAndSavesToday) {
+    ASSERT_FALSE(QFile::exists(userFile()));
+    std::uint32_t savedBits = 0;
+    {
+        auto program = start({});
+        TMainForm& form = program->form();
+        // Today, as the date field shows it ("%7.2f") and the window then reads it back.
+        const float exact = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
+        const QString shown = QString::asprintf("%7.2f", double(exact));
+        EXPECT_EQ(form.DateEdit->text(), shown);
+        const float today = shown.toFloat();
+        EXPECT_EQ(form.DecimalDate, today);
+        ASSERT_TRUE(form.ModelComputed);
+        // The model a date typed from scratch gets, at the saved default position 90 W 45 N.
+        char message[kMessageBufferSize] = {};
+        const auto expected = makeModel(today, float(-90 * degree), float(45 * degree), 0.0f,
+                                        message, ModelSet::Designed);
+        ASSERT_TRUE(expected->calculate(message)) << message;
+        EXPECT_EQ(form.Magnet->model_name, expected->model_name);
+        EXPECT_EQ(form.DecValue->text(),
+                  QString::asprintf("%6.2f", expected->declination * 57.29577951308232));
+        EXPECT_FALSE(form.GridMagValue->text().isEmpty());
+
+        RecordingSink sink;
+        program->glue().setMessageSink(&sink);
+        program->glue().Menu.ProjectionInfo->trigger();
+        ASSERT_EQ(sink.texts.size(), 1);
+        EXPECT_TRUE(sink.texts[0].endsWith(
+            QString::fromStdString("   Magenetic model: " + expected->model_name + "\n")))
+            << sink.texts[0].toStdString();
+        savedBits = std::bit_cast<std::uint32_t>(form.DecimalDate);
+        program->glue().FileExit();
+    }
+    const QString saved = QString::fromUtf8(readUserFile());
+    EXPECT_TRUE(saved.contains(QString("Dat=%1\n").arg(qint32(savedBits))) ||
+                saved.contains(QString("Dat=%1\n").arg(savedBits)))
+        << saved.toStdString();
+}
+
+// A cancelled save dialog writes no file and shows no message.
+TEST_F(Program, CancelledSaveWritesNothingAndSaysNothing) {
+    auto program = start({});
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ScriptedChooser chooser; // answers an empty name, as a cancelled dialog does
+    RecordingSink sink;
+    program->glue().setFileChooser(&chooser);
+    program->glue().setMessageSink(&sink);
+    program->form().setMessageSink(&sink);
+    program->glue().Menu.FileSave->trigger();
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(sink.texts.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    program->form().close();
+}
+
+// Help > Info with the program's own message box: its caption, its text and one OK button.
+TEST_F(Program, TheRealInfoBoxHasItsCaptionAndOneOkButton) {
+    auto program = start({"-90 45"});
+    QString caption, text;
+    QList<QAbstractButton*> buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        buttons = box->buttons();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(box->standardButton(buttons[0]), QMessageBox::Ok);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+    });
+    program->glue().Menu.ProjectionInfo->trigger();
+    EXPECT_EQ(caption, "Kestrin Calucator");
+    EXPECT_EQ(buttons.size(), 1);
+    EXPECT_TRUE(text.contains("UNIVERSAL TRANSVERSE MERCATOR (UTM)")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("   Magenetic model: " +
+                              QString::fromStdString(program->form().Magnet->model_name) + "\n"))
+        << text.toStdString();
+    program->form().close();
+}
+
+// Options > "Latest models for past dates": the model follows at once, the setting is saved
+// and the next start comes back with it.
+TEST_F(Program, LatestModelsSettingIsKeptAcrossStarts) {
+    writeUserFile("[2.0.0.0]\nLon=-90\nLat=45\nElv=0\nDat=1157238784\nDtm=13\n"); // 2000.5
+    {
+        auto program = start({});
+        TMainForm& form = program->form();
+        EXPECT_EQ(form.Magnet->model_name, "WMM2000");
+        QAction* item = program->glue().Menu.LatestModels;
+        EXPECT_EQ(item->objectName(), "LatestModelsItem");
+        EXPECT_EQ(item->text(), "&Latest models for past dates");
+        ASSERT_TRUE(item->isCheckable());
+        EXPECT_FALSE(item->isChecked());
+        item->trigger();
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_EQ(form.Magnet->model_name, "IGRF14-2000");
+        EXPECT_TRUE(QString::fromUtf8(readUserFile()).contains("Mdl=1"));
+        form.close();
+    }
+    auto program = start({});
+    EXPECT_TRUE(program->glue().Menu.LatestModels->isChecked());
+    EXPECT_EQ(program->form().Models, ModelSet::Latest);
+    EXPECT_EQ(program->form().Magnet->model_name, "IGRF14-2000");
+    program->form().close();
+}
+
+// The window has one size (not resizable) and starts centred on its screen.
+TEST_F(Program, FixedSizeWindowCentredOnTheScreen) {
+    KestrinProgram program(QStringList{"kestrin"});
+    TMainForm& form = program.form();
+    centreOnScreen(form);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.size(), form.minimumSize());
+    const QPoint screenCentre = form.screen()->availableGeometry().center();
+    const QPoint windowCentre = form.frameGeometry().center();
+    // The frame the platform draws is not known before the first showing: its width (2 pixels
+    // each side here) may shift the centre by as much.
+    EXPECT_LE((screenCentre - windowCentre).manhattanLength(), 4)
+        << windowCentre.x() << "," << windowCentre.y() << " screen " << screenCentre.x() << ","
+        << screenCentre.y() << " size " << form.width() << "x" << form.height();
+    // The results' row below the window's columns is inside the window.
+    EXPECT_TRUE(form.rect().contains(form.CautionValue->mapTo(&form, QPoint(0, 0))));
     form.close();
 }
 
