@@ -1,3 +1,4 @@
+// EditField and UpDown: change raised on every program write, and the up-down steps.
 #include "fields.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// MapImage: pixel access, painting and mouse events in image pixels.
 #include "mapimage.h"
 
 #include <QMouseEvent>

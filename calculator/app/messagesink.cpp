@@ -1,3 +1,4 @@
+// The message sink that shows messages in Qt message boxes.
 #include "messagesink.h"
 
 #include <QMessageBox>

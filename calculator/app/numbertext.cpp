@@ -1,3 +1,4 @@
+// Reading the plain decimal number at the start of a field's text.
 #include "numbertext.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// A fast four-quadrant arctangent of two float pairs at once, for the field angles.
 #pragma once
 
 // Four-quadrant arctangent of two floats, a faster stand-in for std::atan2(float, float),

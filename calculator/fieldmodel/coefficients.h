@@ -1,3 +1,4 @@
+// The built-in Gauss coefficient sets of the field models and their index layout.
 #pragma once
 
 // Built-in coefficient sets of the main-field models.

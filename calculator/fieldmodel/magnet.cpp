@@ -1,3 +1,5 @@
+// The field model classes: coefficient setup per model and date, and the spherical-harmonic
+// synthesis with its Legendre recursion tables.
 #include "magnet.h"
 
 #include "arctangent.h"

@@ -1,3 +1,4 @@
+// The field model classes magnet1, magnet2, magnet_igrf14 and magnet_wmm2025.
 #pragma once
 
 // Main-field models of the Earth's magnetic field: spherical-harmonic synthesis of built-in

@@ -1,3 +1,4 @@
+// Choice of the field model for a date, and the compass cautions.
 #pragma once
 
 // Which field model answers for a date, and where its declination cannot guide a compass.

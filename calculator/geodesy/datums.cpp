@@ -1,3 +1,4 @@
+// The tables of reference ellipsoids and datums, and lookups by index.
 #include "datums.h"
 
 #include <limits>

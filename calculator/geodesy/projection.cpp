@@ -1,3 +1,5 @@
+// The projection classes geo, trans and utm: setup, forward and inverse series, convergence
+// and reports.
 #include "projection.h"
 
 #include "datums.h"

@@ -1,3 +1,4 @@
+// HostServices and HostTracker: queued script answers, else the Qt dialogs or a cancel.
 #include "hostservices.h"
 
 #include <cmath>

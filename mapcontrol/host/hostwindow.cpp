@@ -1,3 +1,5 @@
+// The host's main window: creating the control, the menus, the session, the script console,
+// and the mission, day and database choosers.
 #include "hostwindow.h"
 
 #include "incidentdb.h"

@@ -1,3 +1,5 @@
+// CoordSys on OGRSpatialReference: making systems from codes, WKT and .prj files, the
+// catalogue, GeoTIFF parameters, ESRI unit spellings and conversion of coordinates and shapes.
 #include "mapcomponent/coordsys.h"
 
 #include "mapcomponent/gdalsupport.h"

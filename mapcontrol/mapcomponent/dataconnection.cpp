@@ -1,3 +1,5 @@
+// DataConnection on GDAL/OGR: connecting to a folder, coverage or CAD source, listing and
+// finding its datasets, and reading coordinate systems from .prj files.
 #include "mapcomponent/dataconnection.h"
 
 #include "mapcomponent/gdalsupport.h"

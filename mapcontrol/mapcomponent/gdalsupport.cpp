@@ -1,3 +1,5 @@
+// GDAL/OGR helpers of the map component: layer opening, geometry and field conversion, and
+// the logical fields of dBASE files.
 #include "mapcomponent/gdalsupport.h"
 
 #include "mapcomponent/geosbridge.h"

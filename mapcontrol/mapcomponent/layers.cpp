@@ -1,3 +1,5 @@
+// MapLayer and ImageLayer: datasets, extents, records and searches of vector layers, and
+// rendering of raster and image layers.
 #include "mapcomponent/layers.h"
 
 #include "mapcomponent/geosbridge.h"

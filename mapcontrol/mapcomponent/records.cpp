@@ -1,3 +1,5 @@
+// TableDesc, Recordset and Field on GDAL/OGR: table layout, cursor moves, and reading and
+// writing field values and shapes.
 #include "mapcomponent/records.h"
 
 #include "mapcomponent/recordsetimpl.h"

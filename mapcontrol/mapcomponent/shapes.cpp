@@ -1,3 +1,4 @@
+// The shape classes and their bridge to GEOS: measures, ring handling and GEOS operations.
 #include "mapcomponent/shapes.h"
 
 #include "mapcomponent/geosbridge.h"

@@ -1,3 +1,4 @@
+// Collection, the 1-based collection that holds the mission objects.
 #pragma once
 // The ordered, unkeyed collection the mission objects live in: positions are
 // 1-based, add appends, remove closes the gap (later positions move down by

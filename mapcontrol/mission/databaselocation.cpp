@@ -1,3 +1,5 @@
+// Parsing the location texts of the incident database, and the installation folder and
+// default database location from the settings.
 #include "databaselocation.h"
 
 #include "incidentdb.h"

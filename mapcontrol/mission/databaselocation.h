@@ -1,3 +1,4 @@
+// The location of the incident database: its text forms, parsing and the defaults.
 #pragma once
 // Where the incident database lives, and how that place is written down.
 //

@@ -1,3 +1,5 @@
+// The dispatch ids of the mission classes, member registration and lookup, and calls by id
+// through the objects' meta-object calls.
 #include "dispatch.h"
 
 #include <QMetaMethod>

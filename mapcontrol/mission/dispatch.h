@@ -1,3 +1,4 @@
+// The dispatch table of the automation classes and calls by dispatch id.
 #pragma once
 // Dispatch identifiers of the automation classes, and calls by identifier.
 //

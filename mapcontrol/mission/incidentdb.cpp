@@ -1,3 +1,5 @@
+// IncidentDatabase: connection and schema, reads, id allocation, and the serialised inserts
+// of areas, routes, call assignments, positions and subject profiles.
 #include "incidentdb.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// IncidentDatabase: reads and inserts of the incident database over SQLite, PostgreSQL and
+// ODBC.
 #pragma once
 // The host's incident database: call assignments and their logged positions,
 // subject profiles, and one new row for each mission area, mission route,

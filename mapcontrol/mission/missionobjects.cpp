@@ -1,3 +1,5 @@
+// The few mission object methods with a body: grid lines, buffers, rings, bearing points and
+// clearing the selected flags.
 #include "missionobjects.h"
 
 namespace fenmap {

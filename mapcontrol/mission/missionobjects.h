@@ -1,3 +1,5 @@
+// The mission object classes (areas, routes, rings, bearings, points, sectors, call
+// assignments, the selection record) as automation objects.
 #pragma once
 // The mission objects the map control keeps in memory and draws over the map:
 // areas, routes, distance rings, bearings, points of interest and text labels,

@@ -1,3 +1,5 @@
+// ModuleState: creating and replacing the collections, the incident connection, and loading
+// call assignments.
 #include "modulestate.h"
 
 #include "databaselocation.h"

@@ -1,3 +1,4 @@
+// The module state shared by every control instance: collections, mission, day, database.
 #pragma once
 // The map control's shared module state: one set per process, shared by every
 // control instance. It holds the thirteen mission object collections, the

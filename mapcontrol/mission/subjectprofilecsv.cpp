@@ -1,3 +1,4 @@
+// Splitting RFC 4180 text into rows, reading subject profiles from it, and importing them.
 #include "subjectprofilecsv.h"
 
 #include <QIODevice>

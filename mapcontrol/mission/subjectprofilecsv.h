@@ -1,3 +1,4 @@
+// Reading subject profiles from a CSV file and importing them into the incident database.
 #pragma once
 // Subject profiles from a CSV file, for a team that loads its own profiles
 // into table subjprof.

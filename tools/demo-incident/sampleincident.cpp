@@ -1,3 +1,5 @@
+// The sample incident: teams with their logged positions, mission and default areas and
+// routes, and illustrative subject profiles.
 #include "sampleincident.h"
 
 #include <QDateTime>

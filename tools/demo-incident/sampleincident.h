@@ -1,3 +1,4 @@
+// createSampleIncident: a sample incident written into an incident database.
 #pragma once
 // A sample incident for demonstrations and trials of the map control.
 

@@ -1,3 +1,4 @@
+// The batch calculator's arguments, line parsing, field columns and the batch loop.
 #include "cli_core.h"
 
 #include "calculator/fieldmodel/magnet.h"

@@ -1,3 +1,5 @@
+// Line processing of the batch calculator kestrin-cli: options, the input line format and
+// the field columns of the output line.
 #pragma once
 
 // The batch calculator's line processing: reads positions as text lines, answers one text

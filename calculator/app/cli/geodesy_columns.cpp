@@ -1,3 +1,4 @@
+// The batch calculator's datum field, UTM columns, inverse and shift lines and the report.
 #include "geodesy_columns.h"
 
 #include "calculator/geodesy/datums.h"

@@ -1,3 +1,5 @@
+// Grid columns of the batch calculator: UTM values, the inverse and datum-shift modes and
+// the projection report.
 #pragma once
 
 // The batch calculator's grid side: UTM columns of a position, the inverse and datum-shift

@@ -1,3 +1,4 @@
+// The About box: its controls, the version texts of the program file, and showAboutBox.
 #include "about_form.h"
 
 #include "frameresources.h"

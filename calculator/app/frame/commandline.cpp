@@ -1,3 +1,4 @@
+// Rebuilding, scanning and reading the calculator's command line and its start text.
 #include "commandline.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The program icon, drawn from the bundled SVG.
 #include "frameresources.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// The help key-word index: reading it and matching key words by prefix.
 #include "helpindex.h"
 
 #include <QFile>

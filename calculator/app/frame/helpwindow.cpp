@@ -1,3 +1,4 @@
+// The help viewer window: contents, key-word index and search, and the shared instance.
 #include "helpwindow.h"
 
 #include "frameresources.h"

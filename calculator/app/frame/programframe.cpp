@@ -1,3 +1,4 @@
+// ProgramFrame: settings and start text for the run, and the start position.
 #include "programframe.h"
 
 namespace kestrin {

@@ -1,3 +1,4 @@
+// Reading the version block from the program file's ELF section and querying its strings.
 #include "projectrcversion.h"
 
 #include "versionblock.h"

@@ -1,3 +1,4 @@
+// The text report, its file, the decimal date arithmetic and the projection information text.
 #include "report.h"
 
 #include <QFile>

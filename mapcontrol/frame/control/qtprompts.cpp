@@ -1,3 +1,4 @@
+// The Qt message box and choosers of the control, and the CAD feature type chooser frmCAD.
 #include "qtprompts.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// The control's resize rule: the layout of the frame for a size in twips.
 #include "framelayout.h"
 
 #include <algorithm>

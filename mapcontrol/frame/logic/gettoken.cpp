@@ -1,3 +1,4 @@
+// Text helpers of the control's public interface: trimming blanks and taking the first token.
 #include "gettoken.h"
 
 namespace fenmap {

@@ -1,3 +1,5 @@
+// The installation folder from the environment, the settings or the platform default, and
+// the GIS data folders below it.
 #include "installfolder.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// LayerLoader: the file classification and the loaders of shapefiles, coverages, GRID
+// rasters, images and CAD drawings.
 #include "layerloading.h"
 
 #include "gettoken.h"

@@ -1,3 +1,4 @@
+// MapModel, the in-memory map surface: the layer list, layer extents and the full extent.
 #include "mapsurface.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Conversion of a classic file filter text into Qt name filters.
 #include "prompts.h"
 
 namespace fenmap {

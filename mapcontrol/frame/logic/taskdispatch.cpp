@@ -1,3 +1,4 @@
+// The task table of the toolbar keys and TaskDispatcher, which runs it.
 #include "taskdispatch.h"
 
 #include <exception>

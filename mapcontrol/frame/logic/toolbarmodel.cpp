@@ -1,3 +1,4 @@
+// The toolbar positions and keys, and their enabled and pressed states.
 #include "toolbarmodel.h"
 
 namespace fenmap {

@@ -1,3 +1,4 @@
+// VectorCache: loading a vector layer's converted coordinates and its attribute columns.
 #include "mapwindow/layercache.h"
 
 #include "mapcomponent/gdalsupport.h"

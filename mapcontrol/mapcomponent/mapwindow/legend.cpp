@@ -1,3 +1,4 @@
+// The legend widget: entries, class rows, visibility check boxes and their events.
 #include "mapwindow/legend.h"
 
 #include "mapwindow/mapwindow.h"

@@ -1,3 +1,5 @@
+// MapView: the layer list, extents and transform, and the drawing of features, labels and
+// image layers onto a painter.
 #include "mapwindow/mapview.h"
 
 #include "mapwindow/geometrydraw.h"

@@ -1,3 +1,5 @@
+// MapWindow: painting, mouse and key events, pointer shapes, tracking, panning, export and
+// output to other devices.
 #include "mapwindow/mapwindow.h"
 
 #include <QEventLoop>

@@ -1,3 +1,4 @@
+// The symbol list, value map and class breaks renderers: symbols, colour ramps and classes.
 #include "mapwindow/renderers.h"
 
 #include <algorithm>

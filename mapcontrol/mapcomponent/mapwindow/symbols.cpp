@@ -1,3 +1,4 @@
+// Symbol colours, pens and brushes, marker drawing and symbol swatches.
 #include "mapwindow/symbols.h"
 
 #include <QGuiApplication>

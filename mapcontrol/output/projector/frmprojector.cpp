@@ -1,3 +1,4 @@
+// The dialog frmPRojector: its widgets, filling them from the model, and its button handlers.
 #include "frmprojector.h"
 
 #include <QComboBox>

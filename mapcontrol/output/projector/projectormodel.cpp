@@ -1,3 +1,5 @@
+// ProjectorModel: the system report, the option and list choices, reading a projection file
+// and applying the chosen system to the map.
 #include "projectormodel.h"
 
 #include "missionlayers.h"

@@ -1,3 +1,4 @@
+// Reading the published coefficient tables, and the field synthesis with GeographicLib.
 #include "published_sets.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Test helpers: the published coefficient tables in double and a GeographicLib synthesis.
 #pragma once
 
 // The published coefficient tables as read from the shared data folder, in double precision,

@@ -1,3 +1,4 @@
+// GetFirstToken on a table of cases, and the frame's legend and map sizes for control sizes.
 #include "framelayout.h"
 #include "gettoken.h"
 

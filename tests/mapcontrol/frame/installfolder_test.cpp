@@ -1,3 +1,5 @@
+// The installation folder from the environment, the settings and the default, and the data
+// folders built with the platform's separators.
 #include "installfolder.h"
 
 #include <QDir>

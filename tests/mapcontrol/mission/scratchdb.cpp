@@ -1,3 +1,4 @@
+// ScratchDatabase: creating, opening, querying and dropping the throw-away databases.
 #include "scratchdb.h"
 
 #include <QRandomGenerator>

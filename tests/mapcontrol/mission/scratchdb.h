@@ -1,3 +1,4 @@
+// ScratchDatabase: throw-away SQLite or PostgreSQL incident databases for tests.
 #pragma once
 // Throw-away incident databases for tests and benchmarks: an SQLite file in a
 // temporary folder, or a fresh schema on the PostgreSQL server named by

@@ -1,3 +1,5 @@
+// The map's coordinate system selection: the lists, both report forms, reading .prj files,
+// failed reads, and the mission load on the first setting.
 #include "projectormodel.h"
 
 #include "missionlayers.h"

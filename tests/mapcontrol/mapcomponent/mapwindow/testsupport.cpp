@@ -1,3 +1,4 @@
+// The map window test fixtures: shapefiles written with OGR, layer opening and pixel probes.
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// The mission layers: creation with their .prj and fields, existing layers left alone,
+// loading one day's objects, call assignments, and an unwritable folder.
 #include "missionlayers.h"
 
 #include <QDir>
