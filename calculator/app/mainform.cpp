@@ -1,3 +1,5 @@
+// TMainForm: the controls, reading and showing values, the recomputation handlers of every
+// field and up-down, the compass, the maps and the marker.
 #include "mainform.h"
 
 #include "calculator/app/numbertext.h"

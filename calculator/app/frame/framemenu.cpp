@@ -1,3 +1,5 @@
+// The calculator's menu bar and its items, the projection information box, and the
+// application object.
 #include "framemenu.h"
 
 #include "frameresources.h"

@@ -1,3 +1,5 @@
+// MainFormFrame: the menu commands, the start position, the report file and the saved
+// settings; and the program start, runKestrin.
 #include "mainformframe.h"
 
 #include "about_form.h"

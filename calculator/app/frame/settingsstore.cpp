@@ -1,3 +1,5 @@
+// SettingsStore: loading and saving the calculator's settings, the program path and the
+// unregister switch.
 #include "settingsstore.h"
 
 #include <QDir>
