@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -232,6 +233,193 @@ bool ScriptHost::click(double x, double y, int button) {
                         Qt::NoModifier);
     QCoreApplication::sendEvent(map, &release);
     return true;
+}
+
+bool ScriptHost::move(double x, double y) {
+    UserControl1* c = mWindow.control();
+    if (!c)
+        return false;
+    MapWindow* map = c->Map1();
+    const QPointF at = map->fromMapPoint(Point(x, y));
+    if (!map->rect().contains(at.toPoint()))
+        return false;
+    QMouseEvent moveEvent(QEvent::MouseMove, at, map->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(map, &moveEvent);
+    return true;
+}
+
+QString ScriptHost::statusText(int n) const {
+    UserControl1* c = mWindow.control();
+    return c ? c->statusText(n) : QString();
+}
+
+QStringList ScriptHost::visibleMenu() {
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (!menu || !menu->isVisible())
+            continue;
+        QStringList entries{menu->objectName()};
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        menu->close();
+        return entries;
+    }
+    return {};
+}
+
+namespace {
+
+Points pointsOf(const QJSValue& list) {
+    Points points;
+    const int n = list.property(QStringLiteral("length")).toInt();
+    for (int i = 0; i < n; ++i) {
+        const QJSValue p = list.property(static_cast<quint32>(i));
+        points.add(p.property(0).toNumber(), p.property(1).toNumber());
+    }
+    return points;
+}
+
+LinePtr lineOf(const QJSValue& list) {
+    return std::make_shared<Line>(std::vector<Points>{pointsOf(list)});
+}
+
+PolygonPtr polygonOf(const QJSValue& list) {
+    return std::make_shared<Polygon>(std::vector<Points>{pointsOf(list)});
+}
+
+} // namespace
+
+int ScriptHost::addObject(const QString& name, const QJSValue& spec) {
+    ModuleState& s = moduleState();
+    auto has = [&](const char* key) { return spec.hasProperty(QString::fromLatin1(key)); };
+    auto num = [&](const char* key) { return spec.property(QString::fromLatin1(key)).toNumber(); };
+    auto text = [&](const char* key) { return spec.property(QString::fromLatin1(key)).toString(); };
+    auto flag = [&](const char* key, bool otherwise) {
+        return has(key) ? spec.property(QString::fromLatin1(key)).toBool() : otherwise;
+    };
+    auto colour = [&] { return static_cast<qint32>(spec.property(QStringLiteral("color")).toInt()); };
+    auto area = [&] {
+        auto a = std::make_shared<clsArea>();
+        a->setAreaPolygon(polygonOf(spec.property(QStringLiteral("points"))));
+        a->setAreaname(text("name"));
+        a->setAreaColor(colour());
+        a->Visible = flag("visible", true);
+        a->Selected = flag("selected", false);
+        a->POA = static_cast<float>(num("poa"));
+        a->POD = static_cast<float>(num("pod"));
+        a->PDEN = static_cast<float>(num("pden"));
+        a->POS = static_cast<float>(num("pos"));
+        a->ShadeBool = flag("shade", false);
+        a->ShadeValue = static_cast<quint8>(num("shadeValue"));
+        a->ShadeColor = static_cast<quint8>(num("shadeColor"));
+        const QJSValue grid = spec.property(QStringLiteral("grid"));
+        for (int i = 0; i < grid.property(QStringLiteral("length")).toInt(); ++i)
+            a->AddGridLine(lineOf(grid.property(static_cast<quint32>(i))));
+        return a;
+    };
+    auto trail = [&] {
+        auto t = std::make_shared<clsTrail>();
+        t->setAreaLine(lineOf(spec.property(QStringLiteral("points"))));
+        t->setTrailName(text("name"));
+        t->setAreaColor(colour());
+        t->Visible = flag("visible", true);
+        t->Selected = flag("selected", false);
+        if (has("buffer")) {
+            t->setBufferPoly(polygonOf(spec.property(QStringLiteral("buffer"))));
+            t->setBufferColor(static_cast<qint32>(num("bufferColor")));
+        }
+        return t;
+    };
+    auto point = [&] {
+        auto p = std::make_shared<clsPntInt>();
+        p->MapPnt = std::make_shared<Point>(num("x"), num("y"));
+        p->PntName = text("name");
+        p->PntColor = colour();
+        p->Selected = flag("selected", false);
+        return p;
+    };
+    auto ring = [&] {
+        auto r = std::make_shared<clsConRing>();
+        r->setConRing(std::make_shared<Ellipse>(Ellipse::circle(Point(num("x"), num("y")), num("radius"))));
+        r->setAreaColor(colour());
+        r->Selected = flag("selected", false);
+        return r;
+    };
+    int count = -1;
+    if (name == QLatin1String("colDefaultAreas")) {
+        s.colDefaultAreas->add(area());
+        count = s.colDefaultAreas->count();
+    } else if (name == QLatin1String("colMissionAreas")) {
+        s.colMissionAreas->add(area());
+        count = s.colMissionAreas->count();
+    } else if (name == QLatin1String("colDrawnPolygons")) {
+        s.colDrawnPolygons->add(area());
+        count = s.colDrawnPolygons->count();
+    } else if (name == QLatin1String("colDefaultRoutes")) {
+        s.colDefaultRoutes->add(trail());
+        count = s.colDefaultRoutes->count();
+    } else if (name == QLatin1String("colMissionRoutes")) {
+        s.colMissionRoutes->add(trail());
+        count = s.colMissionRoutes->count();
+    } else if (name == QLatin1String("colDrawnLines")) {
+        s.colDrawnLines->add(trail());
+        count = s.colDrawnLines->count();
+    } else if (name == QLatin1String("colPointsOfInterest")) {
+        s.colPointsOfInterest->add(point());
+        count = s.colPointsOfInterest->count();
+    } else if (name == QLatin1String("colTextLabels")) {
+        s.colTextLabels->add(point());
+        count = s.colTextLabels->count();
+    } else if (name == QLatin1String("colDistanceRings")) {
+        s.colDistanceRings->add(ring());
+        count = s.colDistanceRings->count();
+    } else if (name == QLatin1String("colProbabilityRings")) {
+        s.colProbabilityRings->add(ring());
+        count = s.colProbabilityRings->count();
+    } else if (name == QLatin1String("colBearings")) {
+        auto b = std::make_shared<clsBearing>();
+        const Points ends = pointsOf(spec.property(QStringLiteral("points")));
+        if (ends.count() == 2) {
+            b->setBearingPoint1(std::make_shared<Point>(ends.item(0)));
+            b->setBearingPoint2(std::make_shared<Point>(ends.item(1)));
+        }
+        b->setBearingAngle(static_cast<float>(num("angle")));
+        b->setBearingColor(colour());
+        s.colBearings->add(b);
+        count = s.colBearings->count();
+    } else if (name == QLatin1String("colSectors")) {
+        auto sector = std::make_shared<clsSecA>();
+        sector->SecColor = colour();
+        const QJSValue lines = spec.property(QStringLiteral("lines"));
+        const QJSValue angles = spec.property(QStringLiteral("angles"));
+        for (int i = 0; i < lines.property(QStringLiteral("length")).toInt(); ++i) {
+            sector->SectorLines->add(lineOf(lines.property(static_cast<quint32>(i))));
+            sector->SectorAngles->add(angles.property(static_cast<quint32>(i)).toString());
+        }
+        s.colSectors->add(sector);
+        count = s.colSectors->count();
+    } else if (name == QLatin1String("colCallAssignments")) {
+        auto call = std::make_shared<clsCallAss>();
+        call->CallName = text("name");
+        call->CallColor = colour();
+        call->Visible = flag("visible", true);
+        for (const Point& p : pointsOf(spec.property(QStringLiteral("points"))))
+            call->CallPoints->add(std::make_shared<clsCallPoint>(p.x(), p.y()));
+        s.colCallAssignments->add(call);
+        count = s.colCallAssignments->count();
+    } else if (name == QLatin1String("GPSTrackPoints")) {
+        for (const Point& p : pointsOf(spec.property(QStringLiteral("points"))))
+            s.GPSTrackPoints.push_back({p.x(), p.y()});
+        count = static_cast<int>(s.GPSTrackPoints.size());
+    } else {
+        mEngine.throwError(QStringLiteral("There is no collection called \"%1\".").arg(name));
+        return -1;
+    }
+    if (UserControl1* c = mWindow.control())
+        c->Map1()->refresh();
+    return count;
 }
 
 void ScriptHost::onNextDialog(const QJSValue& handler) {

@@ -58,6 +58,15 @@ public:
     Q_INVOKABLE QJSValue collection(const QString& name);
     Q_INVOKABLE void track(const QJSValue& points);
     Q_INVOKABLE bool click(double x, double y, int button = 1);
+    // Moves the pointer over the map to map coordinates (x, y); false outside the map.
+    Q_INVOKABLE bool move(double x, double y);
+    // The text of status bar panel n (1 latitude and longitude, 2 UTM, 3 coordinate system).
+    Q_INVOKABLE QString statusText(int n) const;
+    // The pop-up menu showing now as [name, entry, ...], which is then closed; empty when none.
+    Q_INVOKABLE QStringList visibleMenu();
+    // Appends a mission object, described by a plain object, to a shared collection (or a fix
+    // to "GPSTrackPoints") and refreshes the map; the collection's new count. See the README.
+    Q_INVOKABLE int addObject(const QString& collection, const QJSValue& spec);
     Q_INVOKABLE void onNextDialog(const QJSValue& handler);
     Q_INVOKABLE int layerCount() const;
     // Shows the rectangle (map coordinates) on the map; false when the map refuses it.

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The map tools end to end in fenmap-host, offscreen, on a demo installation made at test
+# time: the measuring session (CalcDistance, CalcArea, the status panels, the shape menu) and
+# the overlay picture with every kind of mission object.
+#   tools_e2e.sh BINDIR SOURCEDIR [PICTURE]   (PICTURE: where to keep the overlay picture)
+set -uo pipefail
+bin=$1
+src=$2
+picture=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -p "$work/run" && chmod 700 "$work/run"
+unset FENMAP_DB
+fail=0
+
+layers=$src/build/testdata/naturalearth
+bash "$src/tools/natural-earth-shapefiles.sh" "$layers" >/dev/null 2>&1
+demo=$work/demo
+if [ -f "$layers/states_provinces.shp" ]; then
+  "$bin/fenmap-demo-install" "$demo" --layers "$layers" >/dev/null
+  export FENMAP_DEMO_LAYER=states_provinces.shp
+else
+  "$bin/fenmap-demo-install" "$demo" >/dev/null
+  export FENMAP_DEMO_LAYER=DefaultTrails.shp
+fi
+"$bin/fenmap-demo-db" create --db "sqlite:$demo/Data/main.sqlite" >/dev/null
+
+run() { # run NAME SCRIPT PASS-TEXT [ENV...]
+  local name=$1 script=$2 text=$3
+  shift 3
+  env FENMAP_HOME="$demo" "$@" "$bin/fenmap-host" -platform offscreen \
+    --settings "$work/$name.ini" --script "$src/mapcontrol/tools/scripts/$script" \
+    >"$work/$name.txt" 2>&1
+  local rc=$?
+  if [ $rc -ne 0 ] || ! grep -q "$text" "$work/$name.txt"; then
+    echo "FAIL $name (exit code $rc)"; cat "$work/$name.txt"; fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+
+run measure measure-session.js "measure session passed"
+run overlay overlay-picture.js "overlay picture passed" FENMAP_SCREENSHOT="$work/overlay.png"
+[ -s "$work/overlay.png" ] || { echo "FAIL overlay picture missing"; fail=1; }
+if [ -n "$picture" ] && [ -s "$work/overlay.png" ]; then
+  cp "$work/overlay.png" "$picture"
+fi
+exit $fail
