@@ -3,7 +3,7 @@
 // The map control's shared module state: one set per process, shared by every
 // control instance. It holds the thirteen mission object collections, the
 // current mission and day, the incident database connection, the two
-// coordinate systems every Part of the control works with, and the selection
+// coordinate systems every part of the control works with, and the selection
 // record. All of it is used on the host's user-interface thread only.
 
 #include "incidentdb.h"
