@@ -15,7 +15,10 @@ export XDG_CONFIG_HOME="$work/cfg"
 "$PWD/build/bin/kestrin" &
 pid=\$!
 sleep 4
-import -window root -crop 560x410+0+0 "$out"
+# The window starts centred on the screen; the black of the bare root window around it is
+# trimmed away.
+import -window root "$work/root.png"
+convert "$work/root.png" -trim +repage "$out"
 kill \$pid
 SHOT
 xvfb-run -a -s "-screen 0 900x650x24" bash "$work/shot.sh"
