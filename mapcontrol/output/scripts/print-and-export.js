@@ -1,7 +1,8 @@
 // Printing and exporting the demo map, run by fenmap-host --script: the states layer in UTM
 // zone 10N (WGS 84) around the sample incident's trailhead, printed into a PDF at 1:24,000
-// and exported as a bitmap with its world file at scale factor 2. FENMAP_HOME is the demo
-// installation; FENMAP_OUTPUT names the folder the PDF and the bitmap are written into.
+// and exported as a bitmap with its world file at scale factor 2; then Identify at the
+// trailhead. FENMAP_HOME is the demo installation; FENMAP_OUTPUT names the folder the PDF and
+// the bitmap are written into.
 function check(condition, what) {
     if (!condition)
         throw new Error("check failed: " + what);
@@ -54,5 +55,17 @@ host.onNextDialog(function (d) {
 control.doTask("ExportImage");
 check(host.messages().length === before,
       "no messages from the export: " + host.messages().slice(before).join(" | "));
+// Identify: the tool's click opens the results for the features under the trailhead (the
+// states layer and the mission layers).
+var found = "", theme = "";
+control.doTask("Identify");
+host.onNextDialog(function (d) {
+    check(d.title() === "Identify Results", "the identify dialog opened: " + d.title());
+    found = d.text("lblFeatFound");
+    theme = d.text("lblTheme");
+});
+check(host.click(597168, 5020358, 1), "clicked on the map");
+check(/^[1-9][0-9]* features? found$/.test(found), "identify found: " + found);
+check(theme.indexOf("Theme:  ") === 0, "identify theme: " + theme);
 host.print("print and export passed");
 host.quit(0);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace fenmap {
 namespace {
@@ -24,6 +25,9 @@ using test::ScriptedYesNo;
 struct UnitsCase {
     int code; // 0: no system
     const char* expected;
+    friend std::ostream& operator<<(std::ostream& os, const UnitsCase& c) {
+        return os << "EPSG:" << c.code;
+    }
 };
 class MapUnitsText : public ::testing::TestWithParam<UnitsCase> {};
 
@@ -49,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Systems, MapUnitsText,
 struct RatioCase {
     const char* text;
     qint32 expected; // -1: refused
+    friend std::ostream& operator<<(std::ostream& os, const RatioCase& c) {
+        return os << '"' << c.text << '"';
+    }
 };
 class RatioText : public ::testing::TestWithParam<RatioCase> {};
 
@@ -155,6 +162,9 @@ struct RefusalCase {
     qint32 ratio;
     bool withMap;
     const char* message;
+    friend std::ostream& operator<<(std::ostream& os, const RefusalCase& c) {
+        return os << c.units << " 1:" << c.ratio << (c.withMap ? "" : " without a map");
+    }
 };
 class PrintObjectRefuses : public PrintObject, public ::testing::WithParamInterface<RefusalCase> {};
 
