@@ -1,8 +1,9 @@
 // bench_overlay: the mission overlay's after-draw pass over a busy mission (1,000 labelled
 // and partly shaded mission areas, 1,000 named routes, 1,000 points of interest, 100 rings,
 // 10 gridded areas) into 1280 x 800 pixels, beside a bare QPainter loop that draws the same
-// primitives and texts with the map-to-pixel transform worked out by hand. The target is the
-// overlay within 1.5 times the bare loop. BM_PointerMove times one mouse-move readout.
+// primitives and texts with the map-to-pixel transform worked out by hand (route labels
+// follow their line glyph by glyph in both). The target is the overlay within 1.5 times the
+// bare loop. BM_PointerMove times one mouse-move readout.
 #include "overlay.h"
 #include "pointerfeedback.h"
 
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -125,7 +127,10 @@ void BM_BareQPainter(benchmark::State& st) {
     auto dev = [&](const Point& p) {
         return QPointF((p.x() - kExtent.left()) * sx, (kExtent.top() - p.y()) * sy);
     };
-    const QFont font(QStringLiteral("Arial"), 10);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13); // 10 points at 96 dpi
+    const QFontMetricsF metrics(font);
+    const double shift = (metrics.ascent() - metrics.descent()) / 2;
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : st) {
         image.fill(Qt::white);
@@ -177,13 +182,33 @@ void BM_BareQPainter(benchmark::State& st) {
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawPolyline(line);
-            // Text along the longest segment, turned to it.
-            const QLineF seg(line[1], line[2]);
-            painter.save();
-            painter.translate(seg.center());
-            painter.rotate(-seg.angle());
-            painter.drawText(QPointF(0, 0), t->TrailName() + QStringLiteral(" 3.9Km/2.4 miles"));
-            painter.restore();
+            // The label follows the line glyph by glyph, as a route label on the map does.
+            const QString label = t->TrailName() + QStringLiteral(" 3.9Km/2.4 miles");
+            double length = 0;
+            for (int k = 1; k < line.size(); ++k)
+                length += QLineF(line[k - 1], line[k]).length();
+            double position = (length - metrics.horizontalAdvance(label)) / 2;
+            painter.setPen(QColor(0x20, 0x80, 0x20));
+            for (const QChar c : label) {
+                const double advance = metrics.horizontalAdvance(c);
+                const double centre = position + advance / 2;
+                double walked = 0;
+                int seg = 0;
+                for (; seg + 2 < line.size(); ++seg) {
+                    const double len = QLineF(line[seg], line[seg + 1]).length();
+                    if (walked + len >= centre)
+                        break;
+                    walked += len;
+                }
+                const QLineF segment(line[seg], line[seg + 1]);
+                const QPointF at = segment.pointAt(std::clamp((centre - walked) / segment.length(), 0.0, 1.0));
+                painter.save();
+                painter.translate(at);
+                painter.rotate(-segment.angle());
+                painter.drawText(QPointF(-advance / 2, shift), QString(c));
+                painter.restore();
+                position += advance;
+            }
         }
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
