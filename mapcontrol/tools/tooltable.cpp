@@ -2,6 +2,7 @@
 #include "tooldispatch.h"
 
 #include "annotate.h"
+#include "drawing.h"
 #include "grid.h"
 #include "measuretools.h"
 #include "navigationtools.h"
@@ -13,6 +14,7 @@ namespace fenmap {
 void registerTools(ToolRegistry& registry) {
     registerNavigationTools(registry);
     registerMeasureTools(registry);
+    registerDrawingTools(registry);
     registerRingTools(registry);
     registerGridTools(registry);
     registerSelectionTools(registry);

@@ -1,0 +1,340 @@
+// The four drawing tools (see drawing.h).
+#include "drawing.h"
+
+#include "missionlayers.h"
+#include "missionrecord.h"
+#include "numberformat.h"
+#include "numbertext.h"
+#include "toolfolders.h"
+#include "utmzones.h"
+
+#include <cmath>
+
+namespace fenmap {
+
+namespace {
+
+IncidentDatabase& database(ToolContext& ctx) {
+    if (!ctx.state.IncidentConnection)
+        throw IncidentDbError(IncidentDbError::Kind::Connection,
+                              QStringLiteral("No incident database is open. Nothing was stored."));
+    return *ctx.state.IncidentConnection;
+}
+
+qint32 chooseColor(ToolContext& ctx) {
+    return ctx.colors ? ctx.colors->chooseColor(0).value_or(0) : 0;
+}
+
+QString dataFolder(ToolContext& ctx) {
+    const ToolFolders* folders = ctx.service<ToolFolders>();
+    return folders ? folders->gisDataFolder : QString();
+}
+
+// Stores a layer record and its database row together. `insert` runs after the record is
+// written and returns the id the row took; when it throws, the record is taken back. Returns
+// the id, or nullopt when nothing was stored; `layerProblem` receives the reason a record
+// could not be written (the row is then not inserted either), the database's failures are
+// shown here.
+template <class Insert>
+std::optional<int> storeTogether(ToolContext& ctx, const QString& layer, const Shape& shape,
+                                 const MissionRecord& record, Insert&& insert,
+                                 RecordWriteStatus* layerProblem, qint64* featureId = nullptr) {
+    const QString folder = dataFolder(ctx);
+    const RecordWriteResult written = WriteMissionRecord(
+        folder, layer, shape, ctx.map.coordinateSystem(), ctx.state.StorageCoordSys, record);
+    if (!written.written()) {
+        *layerProblem = written.status;
+        return std::nullopt;
+    }
+    if (featureId)
+        *featureId = written.featureId;
+    try {
+        return insert();
+    } catch (const IncidentDbError& e) {
+        QString text = e.message();
+        if (!RemoveMissionRecord(folder, layer, written.featureId))
+            text += QStringLiteral(" The record written into the layer %1 could not be taken "
+                                   "back; it will show without its database row.")
+                        .arg(layer);
+        ctx.messages.showMessage(text, MessageIcon::Error);
+        return std::nullopt;
+    }
+}
+
+QString notStored(const QString& what, const QString& name, const QString& problem) {
+    return QStringLiteral("The %1 \"%2\" was not stored: %3 It stays on the map until the "
+                          "control closes.")
+        .arg(what, name, problem);
+}
+
+} // namespace
+
+double areaKm2(const Polygon& polygon, const CoordSysPtr& mapCs) {
+    const double m2 = mapCs ? areaInOwnZoneM2(polygon, *mapCs) : polygon.area();
+    return std::isfinite(m2) ? m2 / 1e6 : 0.0;
+}
+
+double lengthKm(const Line& line, const CoordSysPtr& mapCs) {
+    const double m = mapCs ? lengthInOwnZoneM(line, *mapCs) : line.length();
+    return std::isfinite(m) ? m / 1000.0 : 0.0;
+}
+
+PolygonPtr bufferRoute(const Line& line, double totalWidthKm, const CoordSysPtr& mapCs) {
+    const double halfM = totalWidthKm * 1000.0 / 2.0;
+    if (!mapCs)
+        return line.buffer(halfM);
+    const CoordSysPtr zone = utmCoordSysOf(line, *mapCs);
+    const LinePtr utm = zone ? zone->convertLine(line, *mapCs) : nullptr;
+    if (!utm)
+        return std::make_shared<Polygon>();
+    const PolygonPtr buffered = utm->buffer(halfM);
+    PolygonPtr back = buffered->isEmpty() ? nullptr : mapCs->convertPolygon(*buffered, *zone);
+    return back ? back : std::make_shared<Polygon>();
+}
+
+void DefaultArea(ToolContext& ctx, const PolygonPtr& polygon) {
+    if (!polygon || polygon->isEmpty())
+        return;
+    RecordDialogs* dialogs = ctx.service<RecordDialogs>();
+    DTAreaModel dt(ctx.state.IncidentConnection.get());
+    dt.setText(QStringLiteral("txtSize"), plainText(areaKm2(*polygon, ctx.map.coordinateSystem())));
+    if (dialogs)
+        dialogs->showDTArea(dt);
+    if (!dt.UpdateArea)
+        return;
+
+    auto area = std::make_shared<clsArea>();
+    area->setAreaColor(chooseColor(ctx));
+    area->setAreaname(dt.text(QStringLiteral("txtAreaName")));
+    area->setAreaPolygon(polygon);
+    area->Visible = true;
+
+    const DefaultAreaInput input = dt.areaInput();
+    MissionRecord record;
+    record.name = area->Areaname();
+    record.color = area->AreaColor();
+    record.day = ctx.state.DayID;
+    RecordWriteStatus problem = RecordWriteStatus::Written;
+    const QString layer = QStringLiteral("DefaultAreas");
+    record.idRec = database(ctx).nextDefaultAreaId();
+    qint64 featureId = -1;
+    const auto id = storeTogether(
+        ctx, layer, *polygon, record, [&] { return int(database(ctx).insertDefaultArea(input)); },
+        &problem, &featureId);
+    if (id) {
+        area->setAreaID(static_cast<qint16>(*id));
+        // Another planner took the id between the look and the insert: the record follows.
+        if (*id != record.idRec)
+            SetMissionRecordField(dataFolder(ctx), layer, featureId, QStringLiteral("IDRec"), *id);
+    } else if (problem != RecordWriteStatus::Written) {
+        ctx.messages.showMessage(kDefaultAreaNotStored, MessageIcon::Error);
+    }
+    ctx.state.colDefaultAreas->add(area);
+    ctx.refresh();
+}
+
+void DefaultTrail(ToolContext& ctx, const LinePtr& line) {
+    if (!line || line->isEmpty())
+        return;
+    RecordDialogs* dialogs = ctx.service<RecordDialogs>();
+    DTDataModel dt(ctx.state.IncidentConnection.get());
+    dt.setText(QStringLiteral("txtLength"),
+               plainText(lengthKm(*line, ctx.map.coordinateSystem())).trimmed());
+    if (dialogs)
+        dialogs->showDTData(dt);
+    if (!dt.UpdateTrail) {
+        ctx.messages.showMessage(kDefaultTrailCancelled, MessageIcon::Error);
+        return;
+    }
+
+    auto route = std::make_shared<clsTrail>();
+    route->setAreaColor(chooseColor(ctx));
+    route->setTrailName(dt.text(QStringLiteral("txtTrailName")));
+    route->setAreaLine(line);
+    route->StartElevation = static_cast<float>(numberOr0(dt.text(QStringLiteral("txtStartElevation"))));
+    route->EndElevation = static_cast<float>(numberOr0(dt.text(QStringLiteral("txtEndElevation"))));
+    route->DescElevation =
+        static_cast<float>(numberOr0(dt.text(QStringLiteral("txtDescentElevation"))));
+    route->AscElevation = static_cast<float>(numberOr0(dt.text(QStringLiteral("txtAscentElevation"))));
+    route->Visible = true;
+
+    const DefaultRouteInput input = dt.routeInput();
+    MissionRecord record;
+    record.name = route->TrailName();
+    record.color = route->AreaColor();
+    record.day = ctx.state.DayID;
+    RecordWriteStatus problem = RecordWriteStatus::Written;
+    const QString layer = QStringLiteral("DefaultTrails");
+    record.idRec = database(ctx).nextDefaultRouteId();
+    qint64 featureId = -1;
+    const auto id = storeTogether(
+        ctx, layer, *line, record, [&] { return int(database(ctx).insertDefaultRoute(input)); },
+        &problem, &featureId);
+    if (id) {
+        route->setTrailId(*id);
+        if (*id != record.idRec)
+            SetMissionRecordField(dataFolder(ctx), layer, featureId, QStringLiteral("IDRec"), *id);
+    } else if (problem != RecordWriteStatus::Written) {
+        ctx.messages.showMessage(kDefaultTrailNotStored, MessageIcon::Error);
+    }
+    ctx.state.colDefaultRoutes->add(route);
+    ctx.refresh();
+}
+
+void AddTrail(ToolContext& ctx, const LinePtr& line) {
+    if (!line || line->isEmpty())
+        return;
+    auto route = std::make_shared<clsTrail>();
+    route->setAreaColor(chooseColor(ctx));
+    route->setAreaLine(line);
+    route->Visible = true;
+
+    // The number and id the route will take, for the dialog; the insert allocates its own.
+    IncidentDatabase& db = database(ctx);
+    const int number = db.nextRouteNumber(ctx.state.MissionID);
+    const int id = db.nextRouteId();
+    if (number < 0 || id < 0) {
+        ctx.messages.showMessage(kTrailTableUnreachable, MessageIcon::Error);
+        ctx.state.colMissionRoutes->add(route);
+        ctx.refresh();
+        return;
+    }
+
+    TrailDataModel dialog;
+    dialog.setText(QStringLiteral("txtLineNo"), QString::number(number));
+    dialog.setText(QStringLiteral("txtLength"),
+                   formatNumber(lengthKm(*line, ctx.map.coordinateSystem()),
+                                QStringLiteral("##########.0")));
+    if (RecordDialogs* dialogs = ctx.service<RecordDialogs>())
+        dialogs->showTrailData(dialog);
+    if (!dialog.ForwardProcess) {
+        // Cancelled: no route, no record, no row.
+        ctx.refresh();
+        return;
+    }
+
+    route->setTrailName(dialog.text(QStringLiteral("txtTrailName")));
+    route->StartElevation =
+        static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtStartElevation"))));
+    route->EndElevation = static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtEndElevation"))));
+    route->AscElevation =
+        static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtAscentElevation"))));
+    route->DescElevation =
+        static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtDescentElevation"))));
+
+    MissionRecord record;
+    record.name = route->TrailName();
+    record.color = route->AreaColor();
+    record.day = ctx.state.DayID;
+    record.desc = QStringLiteral("Trail");
+    const QString layer = missionLayerName(ctx.state.MissionID, QStringLiteral("ln"));
+    const MissionRouteInput input = dialog.routeInput();
+    RecordWriteStatus problem = RecordWriteStatus::Written;
+    const auto stored = storeTogether(
+        ctx, layer, *line, record,
+        [&] { return int(database(ctx).insertMissionRoute(ctx.state.MissionID, input).routeId); },
+        &problem);
+    if (!stored && problem != RecordWriteStatus::Written)
+        ctx.messages.showMessage(notStored(QStringLiteral("route"), route->TrailName(),
+                                           recordWriteProblem(layer, problem)),
+                                 MessageIcon::Error);
+    ctx.state.colMissionRoutes->add(route);
+    ctx.refresh();
+}
+
+void AddArea(ToolContext& ctx, const PolygonPtr& polygon) {
+    if (!polygon || polygon->isEmpty())
+        return;
+    RecordDialogs* dialogs = ctx.service<RecordDialogs>();
+    ShadingModel shading;
+    if (dialogs)
+        dialogs->showShading(shading);
+    if (!shading.ForwardPro) {
+        ctx.refresh();
+        return;
+    }
+
+    AreaDataModel dialog;
+    dialog.setText(QStringLiteral("txtMission"), QString::number(ctx.state.MissionID));
+    dialog.setText(QStringLiteral("txtAreaSize"),
+                   plainText(areaKm2(*polygon, ctx.map.coordinateSystem())));
+    if (dialogs)
+        dialogs->showAreaData(dialog);
+    if (!dialog.ProcessContinue) {
+        ctx.refresh();
+        return;
+    }
+
+    auto area = std::make_shared<clsArea>();
+    area->setAreaColor(chooseColor(ctx));
+    area->setAreaname(dialog.text(QStringLiteral("txtAreaName")));
+    area->setAreaPolygon(polygon);
+    area->Visible = true;
+    area->ShadeBool = shading.shadingOn();
+    area->ShadeValue = area->ShadeBool ? shading.ValueByte : quint8(0);
+    area->ShadeColor = area->ShadeBool ? shading.ColorByte : quint8(0);
+    area->POA = static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtPOAEval1"))));
+    const float size = static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtAreaSize"))));
+    // An area of no size has no density.
+    area->PDEN = size > 0 ? area->POA / size : 0.0f;
+
+    MissionRecord record;
+    record.name = area->Areaname();
+    record.color = area->AreaColor();
+    record.day = ctx.state.DayID;
+    record.desc = QStringLiteral("Area");
+    record.shadeType = area->ShadeValue;
+    record.shadeColor = area->ShadeColor;
+    record.shading = area->ShadeBool;
+    const QString layer = missionLayerName(ctx.state.MissionID, QStringLiteral("ply"));
+    const MissionAreaInput input = dialog.areaInput();
+    RecordWriteStatus problem = RecordWriteStatus::Written;
+    const auto id = storeTogether(
+        ctx, layer, *polygon, record,
+        [&] { return int(database(ctx).insertMissionArea(ctx.state.MissionID, input)); },
+        &problem);
+    if (id) {
+        area->POD = database(ctx).probabilityOfDetection(ctx.state.MissionID,
+                                                         static_cast<qint16>(*id));
+    } else if (problem != RecordWriteStatus::Written) {
+        ctx.messages.showMessage(notStored(QStringLiteral("area"), area->Areaname(),
+                                           recordWriteProblem(layer, problem)),
+                                 MessageIcon::Error);
+    }
+    area->POS = area->POA * area->POD;
+    ctx.state.colMissionAreas->add(area);
+    ctx.refresh();
+}
+
+namespace {
+// A failure of the incident database ends the action with the database's own message (which
+// says whether anything was stored); what the action did before stays.
+template <class Action> ToolAction reportingDatabaseErrors(Action action) {
+    return [action](ToolContext& ctx, const ToolClick&) {
+        try {
+            action(ctx);
+        } catch (const IncidentDbError& e) {
+            ctx.messages.showMessage(e.message(), MessageIcon::Error);
+            ctx.refresh();
+        }
+        return ToolResult::Continue;
+    };
+}
+} // namespace
+
+void registerDrawingTools(ToolRegistry& registry) {
+    registry.add(QStringLiteral("DefaultArea"), reportingDatabaseErrors([](ToolContext& ctx) {
+                     DefaultArea(ctx, ctx.tracker.trackPolygon());
+                 }));
+    registry.add(QStringLiteral("DefaultTrail"), reportingDatabaseErrors([](ToolContext& ctx) {
+                     DefaultTrail(ctx, ctx.tracker.trackLine());
+                 }));
+    registry.add(QStringLiteral("AddTrail"), reportingDatabaseErrors([](ToolContext& ctx) {
+                     AddTrail(ctx, ctx.tracker.trackLine());
+                 }));
+    registry.add(QStringLiteral("AddArea"), reportingDatabaseErrors([](ToolContext& ctx) {
+                     AddArea(ctx, ctx.tracker.trackPolygon());
+                 }));
+}
+
+} // namespace fenmap
