@@ -48,11 +48,11 @@ bool writeFirstSession(const QString& dest, const QString& gis) {
     s.setValue(QStringLiteral("MissionID"), 1);
     s.setValue(QStringLiteral("DayID"), 0);
     s.setValue(QStringLiteral("CoordSys"), QStringLiteral("EPSG:32610"));
-    // The incident's surroundings (121.86 to 121.66 W, 45.27 to 45.40 N) in UTM zone 10N.
+    // The incident's surroundings (121.83 to 121.69 W, 45.295 to 45.37 N) in UTM zone 10N.
     const CoordSysPtr utm = CoordSys::fromCode(32610);
     const CoordSysPtr wgs84 = CoordSys::fromCode(4326);
-    const PointPtr sw = utm ? utm->convertPoint(Point(-121.86, 45.27), *wgs84) : nullptr;
-    const PointPtr ne = utm ? utm->convertPoint(Point(-121.66, 45.40), *wgs84) : nullptr;
+    const PointPtr sw = utm ? utm->convertPoint(Point(-121.83, 45.295), *wgs84) : nullptr;
+    const PointPtr ne = utm ? utm->convertPoint(Point(-121.69, 45.37), *wgs84) : nullptr;
     if (sw && ne)
         s.setValue(QStringLiteral("Extent"), QVariantList{sw->x(), ne->y(), ne->x(), sw->y()});
     QStringList files;
@@ -67,6 +67,18 @@ bool writeFirstSession(const QString& dest, const QString& gis) {
         s.setArrayIndex(i);
         s.setValue(QStringLiteral("File"), files[i]);
         s.setValue(QStringLiteral("Visible"), true);
+        // Quiet background fills (colours with red in the low byte): land in a pale sand,
+        // states as outlines only, so the mission's colours stand out.
+        const QString name = QFileInfo(files[i]).completeBaseName();
+        if (name == QLatin1String("countries") || name == QLatin1String("states_provinces")) {
+            const bool states = name == QLatin1String("states_provinces");
+            s.setValue(QStringLiteral("SymbolType"), 2);
+            s.setValue(QStringLiteral("Color"), states ? 0x000000 : 0xDCEBF2);
+            s.setValue(QStringLiteral("Style"), states ? 1 : 0);
+            s.setValue(QStringLiteral("Outline"), true);
+            s.setValue(QStringLiteral("OutlineColor"), states ? 0x707070 : 0xA0A0A0);
+            s.setValue(QStringLiteral("Size"), 1);
+        }
     }
     s.endArray();
     s.sync();

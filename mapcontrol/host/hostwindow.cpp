@@ -137,6 +137,9 @@ void HostWindow::restoreSession() {
     if (!session)
         return;
     const QStringList missing = fenmap::restoreSession(*mControl, *session);
+    // The status bar reads the map's centre until the pointer moves over the map.
+    MapWindow* map = mControl->Map1();
+    emit map->mouseMove(0, 0, map->width() / 2.0, map->height() / 2.0);
     if (!missing.isEmpty()) {
         QStringList shown;
         for (const QString& file : missing)
