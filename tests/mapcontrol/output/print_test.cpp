@@ -340,6 +340,9 @@ TEST_F(PdfAtScale, TheSquareIs100MillimetresAndTheGridLinesOneKilometreApart) {
     }
     ASSERT_EQ(lines.size(), 2u);
     const double kmOnPaper = 1000.0 / 24000 * 1000; // 41.667 mm
+    RecordProperty("square_width_mm", QString::number(square.width() * mmPerPixel, 'f', 3).toStdString());
+    RecordProperty("square_height_mm", QString::number(square.height() * mmPerPixel, 'f', 3).toStdString());
+    RecordProperty("grid_spacing_mm", QString::number((lines[1] - lines[0]) * mmPerPixel, 'f', 3).toStdString());
     EXPECT_NEAR((lines[1] - lines[0]) * mmPerPixel, kmOnPaper, 0.3);
     EXPECT_NEAR((lines[0] - square.left()) * mmPerPixel, kmOnPaper, 0.3);
 }
