@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace fenmap {
 
@@ -51,6 +52,12 @@ GridResult addGrid(clsArea& area, double& angle) {
     const double smax = *std::max_element(std::begin(cornerOffsets), std::end(cornerOffsets));
     const double cOffset = c.x() * nx + c.y() * ny;
     const double reach = std::hypot(e.width(), e.height()) / 2 + d;
+    // All candidates go to GEOS as one multi-part line and are clipped in one overlay (500
+    // separate overlays of a detailed area each node its whole outline again). The pieces are
+    // then sorted back to their candidate by their offset across the guide; candidates are
+    // d apart, so rounding finds each piece's own.
+    Line candidates;
+    std::vector<int> index; // candidate number k of each part of `candidates`
     for (int k = 1; k <= kGridCandidates; ++k) {
         const double s = smin + k * d;
         if (!(s < smax))
@@ -64,11 +71,33 @@ GridResult addGrid(clsArea& area, double& angle) {
             result.failed = true;
             continue;
         }
-        LinePtr inside = polygon->intersectLine(*candidate);
-        if (inside && !inside->isEmpty()) {
-            area.AddGridLine(inside);
-            ++result.stored;
-        }
+        candidates.addPart(candidate->part(0));
+        index.push_back(k);
+    }
+    if (candidates.partCount() == 0)
+        return result;
+    LinePtr inside = polygon->intersectLine(candidates);
+    std::vector<std::vector<Points>> pieces(static_cast<std::size_t>(kGridCandidates) + 1);
+    for (Points& part : inside->parts()) {
+        if (part.count() < 2)
+            continue;
+        const Point& a = part.item(0);
+        const Point& b = part.item(part.count() - 1);
+        const double s = ((a.x() + b.x()) / 2) * nx + ((a.y() + b.y()) / 2) * ny;
+        const long k = std::lround((s - smin) / d);
+        if (k >= 1 && k <= kGridCandidates)
+            pieces[static_cast<std::size_t>(k)].push_back(std::move(part));
+    }
+    for (const int k : index) {
+        std::vector<Points>& parts = pieces[static_cast<std::size_t>(k)];
+        if (parts.empty())
+            continue;
+        // Pieces in order along the guide, as one grid line.
+        std::sort(parts.begin(), parts.end(), [&](const Points& p, const Points& q) {
+            return p.item(0).x() * ux + p.item(0).y() * uy < q.item(0).x() * ux + q.item(0).y() * uy;
+        });
+        area.AddGridLine(std::make_shared<Line>(std::move(parts)));
+        ++result.stored;
     }
     return result;
 }
