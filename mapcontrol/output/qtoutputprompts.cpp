@@ -1,6 +1,7 @@
 // The Qt Yes/No box and the default printer.
 #include "qtoutputprompts.h"
 
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -15,6 +16,14 @@ bool QtYesNoPrompt::askYesNo(const QString& text, const QString& title) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QFont> QtFontChooser::chooseFont(const QFont& initial) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, mParent);
+    if (!ok)
+        return std::nullopt;
+    return chosen;
 }
 
 QtPrinterTarget::QtPrinterTarget()

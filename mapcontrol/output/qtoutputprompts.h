@@ -1,5 +1,5 @@
-// The Qt side of the output dialogs' interfaces: the Yes/No box and the system's default
-// printer.
+// The Qt side of the output dialogs' interfaces: the Yes/No box, the font dialog and the
+// system's default printer.
 #pragma once
 
 #include "outputprompts.h"
@@ -18,6 +18,15 @@ class QtYesNoPrompt : public YesNoPrompt {
 public:
     explicit QtYesNoPrompt(QWidget* parent) : mParent(parent) {}
     bool askYesNo(const QString& text, const QString& title) override;
+
+private:
+    QPointer<QWidget> mParent;
+};
+
+class QtFontChooser : public FontChooser {
+public:
+    explicit QtFontChooser(QWidget* parent) : mParent(parent) {}
+    std::optional<QFont> chooseFont(const QFont& initial) override;
 
 private:
     QPointer<QWidget> mParent;

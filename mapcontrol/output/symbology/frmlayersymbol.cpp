@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ void fillLegend(QListWidget* list, const QStringList& rows, const SymbolListRend
 } // namespace
 
 frmLayerSymbol::frmLayerSymbol(ColorChooser& colors, YesNoPrompt& question, QWidget* parent)
-    : QDialog(parent), mColors(colors), mQuestion(question) {
+    : QDialog(parent), mColors(colors), mQuestion(question), mQtFonts(this), mFonts(&mQtFonts) {
     setObjectName(QStringLiteral("frmLayerSymbol"));
     setModal(true);
     mLayerName = named(new QLineEdit(this), "txtLayerName");
@@ -89,11 +90,16 @@ void frmLayerSymbol::buildTabs() {
     mSingleOutlines = named(new QCheckBox(QStringLiteral("Draw outlines?"), single), "chkOutlines");
     mSingleOutlineColor = named(new QPushButton(single), "cmdOutlineColor");
     mSingleRotation = slider("sldRotation", 0, 360, single);
+    mMarkerFont = named(new QFontComboBox(single), "cboFont");
+    mMarkerCharacter = named(new QSpinBox(single), "spnCharacter");
+    mMarkerCharacter->setRange(0, 255);
     f0->addRow(QStringLiteral("Color:"), mSingleColor);
     f0->addRow(QStringLiteral("Style:"), mSingleStyle);
     f0->addRow(QStringLiteral("Size:"), mSingleSize);
     f0->addRow(mSingleOutlines, mSingleOutlineColor);
     f0->addRow(QStringLiteral("Rotation:"), mSingleRotation);
+    f0->addRow(QStringLiteral("TrueType font:"), mMarkerFont);
+    f0->addRow(QStringLiteral("Character:"), mMarkerCharacter);
     connect(mSingleColor, &QPushButton::clicked, this,
             [this] { pickColor(mModel.single.color, mSingleColor); });
     connect(mSingleOutlineColor, &QPushButton::clicked, this,
@@ -153,6 +159,7 @@ void frmLayerSymbol::buildTabs() {
     mVAlign = named(new QComboBox(labels), "cboVAlign");
     mVAlign->addItems({"Top", "Center", "Bottom"});
     mLabelColor = named(new QPushButton(labels), "cmdLabelColor");
+    mLabelFont = named(new QPushButton(labels), "cmdLabelFont");
     mLabelRotation = slider("sldLabelRotation", 0, 359, labels);
     mXOffset = fieldCombo("cboXOffset", labels);
     mYOffset = fieldCombo("cboYOffset", labels);
@@ -163,6 +170,7 @@ void frmLayerSymbol::buildTabs() {
     f3->addRow(QStringLiteral("Text field:"), mLabelField);
     f3->addRow(QStringLiteral("Horizontal:"), mHAlign);
     f3->addRow(QStringLiteral("Vertical:"), mVAlign);
+    f3->addRow(QStringLiteral("Font:"), mLabelFont);
     f3->addRow(QStringLiteral("Colour:"), mLabelColor);
     f3->addRow(QStringLiteral("Rotation:"), mLabelRotation);
     f3->addRow(QStringLiteral("X offset:"), mXOffset);
@@ -171,12 +179,19 @@ void frmLayerSymbol::buildTabs() {
     f3->addRow(mLabelSplined, mLabelFlip);
     connect(mLabelColor, &QPushButton::clicked, this,
             [this] { pickColor(mModel.labels.color, mLabelColor); });
+    connect(mLabelFont, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QFont> f = mFonts->chooseFont(mModel.labels.font)) {
+            mModel.labels.font = *f;
+            mLabelFont->setText(f->family());
+        }
+    });
 
     // 4 Labels without overlaps
     auto* placer = new QWidget;
     auto* f4 = new QFormLayout(placer);
     mPlacerField = fieldCombo("cboPlacerField", placer);
     mPlacerColor = named(new QPushButton(placer), "cmdPlacerColor");
+    mPlacerFont = named(new QPushButton(placer), "cmdPlacerFont");
     mPlacerHeight = slider("sldHeight", 1, 1000, placer);
     const char* places[] = {"Place on", "Place above", "Place below"};
     const char* placeNames[] = {"optPlaceOn", "optPlaceAbove", "optPlaceBelow"};
@@ -190,6 +205,7 @@ void frmLayerSymbol::buildTabs() {
     mMask = named(new QCheckBox(QStringLiteral("Mask labels"), placer), "chkMask");
     mMaskColor = named(new QPushButton(placer), "cmdMaskColor");
     f4->addRow(QStringLiteral("Text field:"), mPlacerField);
+    f4->addRow(QStringLiteral("Font:"), mPlacerFont);
     f4->addRow(QStringLiteral("Text colour:"), mPlacerColor);
     f4->addRow(QStringLiteral("Label height:"), mPlacerHeight);
     f4->addRow(placeRow);
@@ -197,6 +213,12 @@ void frmLayerSymbol::buildTabs() {
     f4->addRow(mMask, mMaskColor);
     connect(mPlacerColor, &QPushButton::clicked, this,
             [this] { pickColor(mModel.placer.textColor, mPlacerColor); });
+    connect(mPlacerFont, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QFont> f = mFonts->chooseFont(mModel.placer.font)) {
+            mModel.placer.font = *f;
+            mPlacerFont->setText(f->family());
+        }
+    });
     connect(mMaskColor, &QPushButton::clicked, this, [this] {
         pickColor(mModel.placer.maskColor, mMaskColor);
         mMask->setChecked(true);
@@ -259,6 +281,8 @@ bool frmLayerSymbol::Startup() {
     for (QRadioButton* r : mPlace)
         r->setEnabled(!polygons);
     mSingleRotation->setEnabled(mModel.symbolType == SymbolType::Marker);
+    mMarkerFont->setEnabled(mModel.symbolType == SymbolType::Marker);
+    mMarkerCharacter->setEnabled(mModel.symbolType == SymbolType::Marker);
     mTabs->setTabEnabled(LayerSymbologyModel::ElevationTab, mModel.elevationEnabled);
     mFilling = false;
     fromModel();
@@ -294,6 +318,8 @@ void frmLayerSymbol::fromModel() {
     mSingleOutlines->setChecked(m.single.drawOutlines);
     paintBox(mSingleOutlineColor, m.single.outlineColor);
     mSingleRotation->setValue(m.single.rotation);
+    mMarkerFont->setCurrentFont(QFont(m.single.fontName));
+    mMarkerCharacter->setValue(m.single.character);
 
     mUniqueField->setCurrentText(m.unique.field);
     mUniqueOutlines->setChecked(m.unique.drawOutlines);
@@ -311,6 +337,7 @@ void frmLayerSymbol::fromModel() {
     mHAlign->setCurrentIndex(m.labels.hAlign);
     mVAlign->setCurrentIndex(m.labels.vAlign);
     paintBox(mLabelColor, m.labels.color);
+    mLabelFont->setText(m.labels.font.family());
     mLabelRotation->setValue(m.labels.rotation);
     mXOffset->setCurrentText(m.labels.xOffsetField);
     mYOffset->setCurrentText(m.labels.yOffsetField);
@@ -321,6 +348,7 @@ void frmLayerSymbol::fromModel() {
 
     mPlacerField->setCurrentText(m.placer.field);
     paintBox(mPlacerColor, m.placer.textColor);
+    mPlacerFont->setText(m.placer.font.family());
     mPlacerHeight->setValue(m.placer.height);
     mPlace[std::clamp(m.placer.placement, 0, 2)]->setChecked(true);
     mPlacerDraw->setChecked(m.placer.drawFeatures);
@@ -345,6 +373,8 @@ void frmLayerSymbol::toModel() {
     m.single.size = mSingleSize->text();
     m.single.drawOutlines = mSingleOutlines->isChecked();
     m.single.rotation = mSingleRotation->value();
+    m.single.fontName = mMarkerFont->currentFont().family();
+    m.single.character = mMarkerCharacter->value();
     m.unique.field = mUniqueField->currentText();
     m.unique.drawOutlines = mUniqueOutlines->isChecked();
     m.classes.field = mClassField->currentText();

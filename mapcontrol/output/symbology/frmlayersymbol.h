@@ -4,12 +4,14 @@
 
 #include "outputprompts.h"
 #include "prompts.h"
+#include "qtoutputprompts.h"
 #include "symbologymodel.h"
 
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
+class QFontComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,6 +33,8 @@ public:
     // False when the index names no vector layer (the dialog is then not shown).
     bool Startup();
     LayerSymbologyModel& model() { return mModel; }
+    // The font dialog of the label tabs (the Qt one unless replaced).
+    void setFontChooser(FontChooser& fonts) { mFonts = &fonts; }
 
 private:
     void buildTabs();
@@ -44,6 +48,8 @@ private:
 
     ColorChooser& mColors;
     YesNoPrompt& mQuestion;
+    QtFontChooser mQtFonts;
+    FontChooser* mFonts;
     LayerSymbologyModel mModel;
     bool mFilling = false;
 
@@ -59,6 +65,8 @@ private:
     QCheckBox* mSingleOutlines;
     QPushButton* mSingleOutlineColor;
     QSlider* mSingleRotation;
+    QFontComboBox* mMarkerFont;
+    QSpinBox* mMarkerCharacter;
     // Unique
     QComboBox* mUniqueField;
     QCheckBox* mUniqueOutlines;
@@ -76,6 +84,7 @@ private:
     QComboBox* mHAlign;
     QComboBox* mVAlign;
     QPushButton* mLabelColor;
+    QPushButton* mLabelFont;
     QSlider* mLabelRotation;
     QComboBox* mXOffset;
     QComboBox* mYOffset;
@@ -86,6 +95,7 @@ private:
     // Labels without overlaps
     QComboBox* mPlacerField;
     QPushButton* mPlacerColor;
+    QPushButton* mPlacerFont;
     QSlider* mPlacerHeight;
     QRadioButton* mPlace[3];
     QCheckBox* mPlacerDraw;

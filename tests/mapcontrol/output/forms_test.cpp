@@ -22,11 +22,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace fenmap {
 namespace {
 
 struct NoColors : ColorChooser {
     std::optional<qint32> chooseColor(qint32) override { return std::nullopt; }
+};
+
+struct OneFont : FontChooser {
+    QFont font;
+    std::optional<QFont> chooseFont(const QFont&) override { return font; }
 };
 
 template <class T> T* child(QWidget& w, const char* name) {
@@ -161,6 +168,38 @@ TEST_F(Forms, LayerSymbolBuildsClassesThroughItsWidgetsAndReopensOnThem) {
     }
     ASSERT_TRUE(view.renderer(0));
     EXPECT_EQ(view.renderer(0)->kind(), RendererKind::ClassBreaks);
+
+    // Standard labels in the font chosen in the font dialog.
+    {
+        frmLayerSymbol form(colors, question);
+        OneFont fonts;
+        fonts.font = QFont(QStringLiteral("DejaVu Serif"), 14);
+        form.setFontChooser(fonts);
+        form.SetMap(&view);
+        form.setLayerIndex(0);
+        ASSERT_TRUE(form.Startup());
+        child<QTabWidget>(form, "sstSymbol")->setCurrentIndex(3);
+        child<QComboBox>(form, "cboLabelField")->setCurrentText("NAME");
+        QTest::mouseClick(child<QPushButton>(form, "cmdLabelFont"), Qt::LeftButton);
+        EXPECT_EQ(child<QPushButton>(form, "cmdLabelFont")->text(), "DejaVu Serif");
+        QTest::mouseClick(child<QPushButton>(form, "cmdApply"), Qt::LeftButton);
+        auto labels = std::dynamic_pointer_cast<LabelRenderer>(view.renderer(0));
+        ASSERT_TRUE(labels);
+        EXPECT_EQ(labels->field(), "NAME");
+        EXPECT_EQ(labels->symbol().font().pointSize(), 14);
+        // Back to classes for the reopening below.
+        view.setRenderer(0, nullptr);
+    }
+    {
+        frmLayerSymbol form(colors, question);
+        form.SetMap(&view);
+        form.setLayerIndex(0);
+        ASSERT_TRUE(form.Startup());
+        child<QTabWidget>(form, "sstSymbol")->setCurrentIndex(2);
+        child<QComboBox>(form, "cboClassField")->setCurrentText("VALUE");
+        QTest::mouseClick(child<QPushButton>(form, "cmdClassReset"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form, "cmdOK"), Qt::LeftButton);
+    }
     frmLayerSymbol again(colors, question);
     again.SetMap(&view);
     again.setLayerIndex(0);
