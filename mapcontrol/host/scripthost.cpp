@@ -235,6 +235,38 @@ bool ScriptHost::click(double x, double y, int button) {
     return true;
 }
 
+bool ScriptHost::press(const QString& name) {
+    UserControl1* c = mWindow.control();
+    if (!c)
+        return false;
+    if (auto* button = c->findChild<QAbstractButton*>(name)) {
+        if (!button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+    if (auto* action = c->findChild<QAction*>(name)) {
+        if (!action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    }
+    return false;
+}
+
+QString ScriptHost::text(const QString& name) const {
+    UserControl1* c = mWindow.control();
+    if (!c)
+        return {};
+    if (auto* edit = c->findChild<QLineEdit*>(name))
+        return edit->text();
+    if (auto* label = c->findChild<QLabel*>(name))
+        return label->text();
+    if (auto* button = c->findChild<QAbstractButton*>(name))
+        return button->text();
+    return {};
+}
+
 bool ScriptHost::move(double x, double y) {
     UserControl1* c = mWindow.control();
     if (!c)

@@ -58,6 +58,12 @@ public:
     Q_INVOKABLE QJSValue collection(const QString& name);
     Q_INVOKABLE void track(const QJSValue& points);
     Q_INVOKABLE bool click(double x, double y, int button = 1);
+    // Clicks the control's button or triggers its menu entry of that name ("Command1",
+    // "mnuDelete", "mnuChangeColor"); false when the control has none enabled.
+    Q_INVOKABLE bool press(const QString& name);
+    // The text of the control's text box, label or button of that name ("Text1"); empty when
+    // there is none.
+    Q_INVOKABLE QString text(const QString& name) const;
     // Moves the pointer over the map to map coordinates (x, y); false outside the map.
     Q_INVOKABLE bool move(double x, double y);
     // The text of status bar panel n (1 latitude and longitude, 2 UTM, 3 coordinate system).

@@ -8,6 +8,9 @@
 #include "missionlayers.h"
 #include "overlay.h"
 #include "pointerfeedback.h"
+#include "preconfig.h"
+#include "annotate.h"
+#include "selection.h"
 #include "qtprompts.h"
 #include "frmexportmap.h"
 #include "frmidentify.h"
@@ -105,6 +108,8 @@ void UserControl1::setUpTools() {
     mToolContext->choices = mServices.choices;
     mToolContext->texts = mServices.texts;
     mToolContext->files = mFiles;
+    mToolFolders = {mGisDataFolder, mPreConfigFolder};
+    mToolContext->provide<ToolFolders>(&mToolFolders);
     mToolContext->identify = [this](double x, double y) {
         showIdentify(mMap->view(), x, y, this);
     };
@@ -216,9 +221,16 @@ void UserControl1::buildChildren() {
 
     mEditShapeMenu = new QMenu(QStringLiteral("EditShape"), this);
     mEditShapeMenu->setObjectName(QStringLiteral("edshape"));
-    mEditShapeMenu->addAction(QStringLiteral("Delete"))->setObjectName(QStringLiteral("mnuDelete"));
-    mEditShapeMenu->addAction(QStringLiteral("Change Color"))
-        ->setObjectName(QStringLiteral("mnuChangeColor"));
+    QAction* rshape = mEditShapeMenu->addAction(QStringLiteral("Delete"));
+    rshape->setObjectName(QStringLiteral("mnuDelete"));
+    connect(rshape, &QAction::triggered, this, [this] { rshapeClick(*mToolContext); });
+    QAction* dshape = mEditShapeMenu->addAction(QStringLiteral("Change Color"));
+    dshape->setObjectName(QStringLiteral("mnuChangeColor"));
+    connect(dshape, &QAction::triggered, this, [this] { dshapeClick(*mToolContext); });
+    connect(mCommand1, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString> day = Command1Click(*mToolContext))
+            mText1->setText(*day);
+    });
 
     connect(mLegend, &Legend::layerMouseDown, this, &UserControl1::legendMouseDown);
     connect(mLegend, &Legend::layerDblClick, this,
@@ -311,41 +323,18 @@ void UserControl1::doTask(const QString& buttonKey) {
 }
 
 bool UserControl1::OpenConfigfile(const QString& name) {
-    ModuleState& state = moduleState();
-    const CoordSysPtr storage = state.StorageCoordSys;
-    const CoordSysPtr working = mMap->coordinateSystem() ? mMap->coordinateSystem() : storage;
-    auto convert = [&](const ShapePtr& shape) -> ShapePtr {
-        if (!shape || !working || !storage || working->isSame(*storage))
-            return shape;
-        return working->convert(*shape, *storage);
-    };
-    bool result = false;
-    if (MapLayerPtr lines = OpenLayer(mPreConfigFolder, name + QStringLiteral("ln"))) {
-        result = true;
-        RecordsetPtr rs = lines->records();
-        for (; rs && !rs->eof(); rs->moveNext()) {
-            auto trail = std::make_shared<clsTrail>();
-            trail->setAreaColor(rs->field(QStringLiteral("Color"))->value().toInt());
-            trail->setAreaLine(std::dynamic_pointer_cast<Line>(
-                convert(rs->field(QStringLiteral("Shape"))->shape())));
-            trail->setTrailName(rs->field(QStringLiteral("Name"))->value().toString());
-            state.colDrawnLines->add(std::move(trail));
-        }
-    }
-    if (MapLayerPtr polygons = OpenLayer(mPreConfigFolder, name + QStringLiteral("ply"))) {
-        result = true;
-        RecordsetPtr rs = polygons->records();
-        for (; rs && !rs->eof(); rs->moveNext()) {
-            auto area = std::make_shared<clsArea>();
-            area->setAreaColor(rs->field(QStringLiteral("Color"))->value().toInt());
-            area->setAreaPolygon(std::dynamic_pointer_cast<Polygon>(
-                convert(rs->field(QStringLiteral("Shape"))->shape())));
-            area->setAreaname(rs->field(QStringLiteral("Name"))->value().toString());
-            state.colDrawnPolygons->add(std::move(area));
-        }
-    }
+    const bool opened = openPreConfig(moduleState(), mPreConfigFolder, name,
+                                      mMap->coordinateSystem(), *mMessages);
     mMap->refresh();
-    return result;
+    return opened;
+}
+
+void UserControl1::createPreConfig() {
+    fenmap::createPreConfig(*mToolContext);
+}
+
+void UserControl1::loadPreConfig() {
+    fenmap::loadPreConfig(*mToolContext);
 }
 
 void UserControl1::ReleaseTools() {

@@ -15,6 +15,7 @@
 #include "toolbarmodel.h"
 #include "pointerfeedback.h"
 #include "tooldispatch.h"
+#include "toolfolders.h"
 
 #include "mapwindow/legend.h"
 #include "mapwindow/mapwindow.h"
@@ -143,6 +144,8 @@ private:
     void layerProperties();
     void setMousePointer(int code) override;
     void clearSelection() override;
+    void createPreConfig() override;
+    void loadPreConfig() override;
 
     void buildChildren();
     void initialise(QSettings& settings);
@@ -179,6 +182,7 @@ private:
     std::unique_ptr<LayerLoader> mLoader;
     ToolRegistry mToolRegistry;
     std::unique_ptr<ToolContext> mToolContext;
+    ToolFolders mToolFolders; // the folders the storing tools write into
     std::unique_ptr<MouseDownDispatcher> mMouseDown;
     FailureLatch mPointerFailure;
     FailureLatch mOverlayFailure;
