@@ -85,7 +85,8 @@ struct Mission {
         }
         for (int i = 0; i < 100; ++i) {
             auto r = std::make_shared<clsConRing>();
-            r->setConRing(std::make_shared<Ellipse>(Ellipse::circle(Point(ux(rng), uy(rng)), 1500)));
+            r->setConRing(
+                std::make_shared<Ellipse>(Ellipse::circle(Point(ux(rng), uy(rng)), 1500)));
             r->setAreaColor(0xC000C0);
             state.colDistanceRings->add(r);
         }
@@ -201,7 +202,8 @@ void BM_BareQPainter(benchmark::State& st) {
                     walked += len;
                 }
                 const QLineF segment(line[seg], line[seg + 1]);
-                const QPointF at = segment.pointAt(std::clamp((centre - walked) / segment.length(), 0.0, 1.0));
+                const QPointF at =
+                    segment.pointAt(std::clamp((centre - walked) / segment.length(), 0.0, 1.0));
                 painter.save();
                 painter.translate(at);
                 painter.rotate(-segment.angle());

@@ -12,7 +12,8 @@ namespace fenmap {
 QString distanceMessage(double metres) {
     const double km = metres / 1000.0;
     return QStringLiteral("The distance is ") + formatNumber(km, QStringLiteral("###,###,##0.00")) +
-           QStringLiteral(" Km ") + formatNumber(km * kMilesPerKm, QStringLiteral("###,###,##0.00")) +
+           QStringLiteral(" Km ") +
+           formatNumber(km * kMilesPerKm, QStringLiteral("###,###,##0.00")) +
            QStringLiteral(" Miles");
 }
 

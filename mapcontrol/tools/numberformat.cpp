@@ -43,8 +43,8 @@ Pattern parse(const QString& pattern) {
 // significant digits: the whole part and the decimal part as digit strings.
 void roundedDigits(double value, int decimals, std::string& whole, std::string& fraction) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific, 14);
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     const std::string sci(buf, r.ptr);
     const std::size_t e = sci.find('e');
     std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2); // 15 digits
@@ -60,7 +60,9 @@ void roundedDigits(double value, int decimals, std::string& whole, std::string& 
         pointPos = 1;
     }
     if (static_cast<int>(digits.size()) < pointPos + decimals + 1)
-        digits.append(static_cast<std::size_t>(pointPos + decimals + 1 - static_cast<int>(digits.size())), '0');
+        digits.append(
+            static_cast<std::size_t>(pointPos + decimals + 1 - static_cast<int>(digits.size())),
+            '0');
     const std::size_t keep = static_cast<std::size_t>(pointPos + decimals);
     const bool up = digits[keep] >= '5';
     digits.resize(keep);
@@ -101,7 +103,8 @@ QString formatNumber(double value, const QString& pattern) {
         fraction.pop_back();
     const bool zero = whole.empty() && fraction.find_first_not_of('0') == std::string::npos;
     if (static_cast<int>(whole.size()) < p.minInteger)
-        whole.insert(0, static_cast<std::size_t>(p.minInteger - static_cast<int>(whole.size())), '0');
+        whole.insert(0, static_cast<std::size_t>(p.minInteger - static_cast<int>(whole.size())),
+                     '0');
     if (p.group && whole.size() > 3) {
         for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
             whole.insert(static_cast<std::size_t>(i), 1, ',');

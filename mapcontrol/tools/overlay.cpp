@@ -65,17 +65,37 @@ AreaFill missionAreaFill(const clsArea& a) {
     if (a.ShadeBool) {
         quint8 i = 0;
         switch (a.ShadeValue) {
-        case 1: i = ShadeIntensity(a.POA, 100); break;
-        case 2: i = ShadeIntensity(a.POD, 1); break;
-        case 3: i = ShadeIntensity(a.PDEN, 1); break;
-        case 4: i = ShadeIntensity(a.POS, 100); break;
-        default: break;
+        case 1:
+            i = ShadeIntensity(a.POA, 100);
+            break;
+        case 2:
+            i = ShadeIntensity(a.POD, 1);
+            break;
+        case 3:
+            i = ShadeIntensity(a.PDEN, 1);
+            break;
+        case 4:
+            i = ShadeIntensity(a.POS, 100);
+            break;
+        default:
+            break;
         }
         switch (a.ShadeColor) {
-        case 1: f.color = rgb(i, 0, 0); f.outline = rgb(255, 0, 0); break;
-        case 2: f.color = rgb(0, i, 0); f.outline = rgb(0, 255, 0); break;
-        case 3: f.color = rgb(0, 0, i); f.outline = rgb(0, 0, 255); break;
-        default: f.outline = rgb(255, 255, 255); break;
+        case 1:
+            f.color = rgb(i, 0, 0);
+            f.outline = rgb(255, 0, 0);
+            break;
+        case 2:
+            f.color = rgb(0, i, 0);
+            f.outline = rgb(0, 255, 0);
+            break;
+        case 3:
+            f.color = rgb(0, 0, i);
+            f.outline = rgb(0, 0, 255);
+            break;
+        default:
+            f.outline = rgb(255, 255, 255);
+            break;
         }
     }
     if (a.Selected)

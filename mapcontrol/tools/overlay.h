@@ -45,9 +45,9 @@ struct OverlayResult {
 };
 
 // The label texts of the groups.
-QString pointOfInterestLabel(const QString& name);           // "-PI name>"
-QString bearingLabel(double angleDeg);                        // "-BT 45. º > "
-QString ringLabel(double heightM);                            // radius km "0.00" + " Km"
+QString pointOfInterestLabel(const QString& name); // "-PI name>"
+QString bearingLabel(double angleDeg);             // "-BT 45. º > "
+QString ringLabel(double heightM);                 // radius km "0.00" + " Km"
 QString defaultAreaLabel(const QString& name, double areaM2);
 QString missionAreaLabel(int position, const clsArea& area);
 QString defaultRouteLabel(const QString& name, double lengthM);

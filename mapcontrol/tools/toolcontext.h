@@ -25,14 +25,13 @@ namespace fenmap {
 struct ToolContext {
     ToolContext(MapSurface& mapSurface, MapView& mapView, Tracker& tracking, MessageSink& sink,
                 ModuleState& moduleState)
-        : map(mapSurface), view(mapView), tracker(tracking), messages(sink),
-          state(moduleState) {}
+        : map(mapSurface), view(mapView), tracker(tracking), messages(sink), state(moduleState) {}
 
-    MapSurface& map;      // extent, coordinate system, pointer code, refresh
-    MapView& view;        // control position <-> map point, immediate drawing
-    Tracker& tracker;     // line, polygon, rectangle, circle, pan
+    MapSurface& map;  // extent, coordinate system, pointer code, refresh
+    MapView& view;    // control position <-> map point, immediate drawing
+    Tracker& tracker; // line, polygon, rectangle, circle, pan
     MessageSink& messages;
-    ModuleState& state;   // collections, MissionID, DayID, MapUnitsName, coordinate systems
+    ModuleState& state; // collections, MissionID, DayID, MapUnitsName, coordinate systems
     ColorChooser* colors = nullptr;  // null: tools take the colour they start with
     ChoicePrompt* choices = nullptr; // null: as a cancelled choice
     TextPrompt* texts = nullptr;     // null: as a cancelled prompt

@@ -15,8 +15,8 @@
 //   reported with the action's failure message; nothing escapes the handler.
 #pragma once
 
-#include "toolcontext.h"
 #include "toolbarmodel.h"
+#include "toolcontext.h"
 
 #include <QString>
 
@@ -33,10 +33,10 @@ constexpr int kMiddleButton = 4;
 
 // The tool keys in the order the handler tests them.
 inline constexpr std::array<const char*, 20> kToolKeyOrder = {
-    "DefaultArea", "DefaultTrail", "PointI",       "ZoomIn",          "ZoomOut",
-    "Pan",         "Identify",     "AddTrail",     "AddArea",         "CalcDistance",
-    "CalcArea",    "ConcentricRings", "Bearing",   "Grid",            "AddText",
-    "AddArc",      "AddPoly",      "AngSector",    "RingsDef",        "SelectItem",
+    "DefaultArea", "DefaultTrail",    "PointI",    "ZoomIn",   "ZoomOut",
+    "Pan",         "Identify",        "AddTrail",  "AddArea",  "CalcDistance",
+    "CalcArea",    "ConcentricRings", "Bearing",   "Grid",     "AddText",
+    "AddArc",      "AddPoly",         "AngSector", "RingsDef", "SelectItem",
 };
 
 // The message of a failure that an action did not foresee, unless it registered its own.
@@ -67,7 +67,8 @@ public:
         MessageIcon failureIcon = MessageIcon::Information;
     };
     // Registers (or replaces) the action of a key.
-    void add(const QString& key, ToolAction action, const QString& failureMessage = kMouseDownFailure,
+    void add(const QString& key, ToolAction action,
+             const QString& failureMessage = kMouseDownFailure,
              MessageIcon failureIcon = MessageIcon::Information);
     // The entry of a key; null when none is registered.
     const Entry* find(const QString& key) const;

@@ -133,9 +133,9 @@ TEST_F(DispatchTest, AFailingActionIsAbandonedWithItsMessage) {
     EXPECT_EQ(state.colTextLabels->count(), 1);
     EXPECT_FALSE(dispatcher.busy());
 
-    registry.add(QStringLiteral("AddText"),
-                 [](ToolContext&, const ToolClick&) -> ToolResult { throw 42; },
-                 QStringLiteral("Own message"), MessageIcon::Error);
+    registry.add(
+        QStringLiteral("AddText"), [](ToolContext&, const ToolClick&) -> ToolResult { throw 42; },
+        QStringLiteral("Own message"), MessageIcon::Error);
     dispatcher.mouseDown(kLeftButton, 0, 5, 5);
     EXPECT_EQ(sink.texts().last(), QStringLiteral("Own message"));
 }

@@ -30,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoneCase{-0.000001, 30}, ZoneCase{0.0, 31}, ZoneCase{5.999999, 31},
                       ZoneCase{6.0, 32}, ZoneCase{12.5, 33}, ZoneCase{174.0, 60},
                       ZoneCase{179.999999, 60}, ZoneCase{180.0, 0}, ZoneCase{-200.0, 0},
-                      ZoneCase{365.0, 0},
-                      ZoneCase{std::numeric_limits<double>::quiet_NaN(), 0}));
+                      ZoneCase{365.0, 0}, ZoneCase{std::numeric_limits<double>::quiet_NaN(), 0}));
 
 // 32200 + zone north of the equator, 32300 + zone on and south of it (the equator counts as
 // south); no system outside every zone.
@@ -94,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"0.00", 1.005, "1.01"}, FormatCase{"0.00", 0.0, "0.00"},
         // Status panels.
         FormatCase{"#0.0000", 47.25, "47.2500"}, FormatCase{"##0.0000", 12.5, "12.5000"},
-        FormatCase{"########0.0", 5234567.04, "5234567.0"},
-        FormatCase{"########0.0", 0.05, "0.1"},
+        FormatCase{"########0.0", 5234567.04, "5234567.0"}, FormatCase{"########0.0", 0.05, "0.1"},
         // Without '0' in the integer part, no integer digit for a value below 1.
         FormatCase{"#.##", 0.5, ".5"}, FormatCase{"0", 2.5, "3"}, FormatCase{"0", -2.5, "-3"}));
 
@@ -130,17 +128,17 @@ TEST_P(ShadeTable, Intensity) {
     const ShadeCase c = GetParam();
     EXPECT_EQ(ShadeIntensity(c.value, c.scale), c.intensity) << c.value << " / " << c.scale;
 }
-INSTANTIATE_TEST_SUITE_P(
-    Values, ShadeTable,
-    ::testing::Values(ShadeCase{50, 100, 128},  // 127.5 -> 128
-                      ShadeCase{1.5, 10, 38},   // 38.25
-                      ShadeCase{100, 100, 255}, ShadeCase{0, 100, 0},
-                      ShadeCase{1.2, 1, 255},   // 306, clamped
-                      ShadeCase{250, 100, 255}, // POA above 100
-                      ShadeCase{-0.5, 1, 0},    // negative, clamped
-                      ShadeCase{10, -1, 0},     // negative scale
-                      ShadeCase{std::numeric_limits<double>::quiet_NaN(), 1, 0},
-                      ShadeCase{0.5, 0, 255}, ShadeCase{0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Values, ShadeTable,
+                         ::testing::Values(ShadeCase{50, 100, 128}, // 127.5 -> 128
+                                           ShadeCase{1.5, 10, 38},  // 38.25
+                                           ShadeCase{100, 100, 255}, ShadeCase{0, 100, 0},
+                                           ShadeCase{1.2, 1, 255},   // 306, clamped
+                                           ShadeCase{250, 100, 255}, // POA above 100
+                                           ShadeCase{-0.5, 1, 0},    // negative, clamped
+                                           ShadeCase{10, -1, 0},     // negative scale
+                                           ShadeCase{std::numeric_limits<double>::quiet_NaN(), 1,
+                                                     0},
+                                           ShadeCase{0.5, 0, 255}, ShadeCase{0, 0, 0}));
 
 TEST(ShadeIntensity, HalvesGoToEven) {
     // 2.5 / 255 x 255 and 3.5 / 255 x 255 land on halves (checked below), which go to 2 and 4.

@@ -27,7 +27,8 @@ TEST(MeasureMessages, Table) {
 
 // PROJ's reference: the points converted from the map's system into the UTM system by PROJ
 // itself, then the planar length or area.
-std::vector<QPointF> projConvert(const char* from, const char* to, const std::vector<QPointF>& pts) {
+std::vector<QPointF> projConvert(const char* from, const char* to,
+                                 const std::vector<QPointF>& pts) {
     PJ_CONTEXT* c = proj_context_create();
     PJ* raw = proj_create_crs_to_crs(c, from, to, nullptr);
     PJ* pj = proj_normalize_for_visualization(c, raw);
@@ -107,10 +108,14 @@ TEST_P(MeasureAgainstProj, DistanceAndAreaEqualProjsUtmFigures) {
 INSTANTIATE_TEST_SUITE_P(
     Maps, MeasureAgainstProj,
     ::testing::Values(
-        MeasureCase{"Geographic", 4008, Rectangle(11.5, 48, 13.5, 46.5),
+        MeasureCase{"Geographic",
+                    4008,
+                    Rectangle(11.5, 48, 13.5, 46.5),
                     {{12.0, 47.0}, {12.6, 47.3}, {13.0, 47.5}},
                     {{12.0, 47.0}, {12.5, 47.0}, {12.5, 47.3}, {12.0, 47.3}}},
-        MeasureCase{"Utm", 32233, Rectangle(480000, 5300000, 560000, 5180000),
+        MeasureCase{"Utm",
+                    32233,
+                    Rectangle(480000, 5300000, 560000, 5180000),
                     {{500000, 5200000}, {512345.6, 5200000}, {530000, 5250000}},
                     {{500000, 5200000}, {550000, 5200000}, {550000, 5250000}, {500000, 5250000}}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -184,8 +184,8 @@ TEST_F(OverlayPixels, RouteBuffersAndRoutes) {
     state.colDefaultRoutes->add(hidden);
     const QImage img = render();
     EXPECT_TRUE(colourNear(img, X0 + 100, Y0 + 1000, kMagenta, 2)); // buffer outline
-    EXPECT_TRUE(colourNear(img, X0 + 300, Y0 + 1005, kBlue, 3));     // dash-dot route
-    EXPECT_EQ(countColour(img, kGreen), 0);                           // invisible default route
+    EXPECT_TRUE(colourNear(img, X0 + 300, Y0 + 1005, kBlue, 3));    // dash-dot route
+    EXPECT_EQ(countColour(img, kGreen), 0);                         // invisible default route
     EXPECT_FALSE(lastPass.failed());
 }
 
@@ -212,9 +212,9 @@ TEST_F(OverlayPixels, DefaultAndMissionAreas) {
     QImage img = render();
     EXPECT_TRUE(colourNear(img, X0 + 105, Y0 + 400, kGreen, 2)); // default area outline
     EXPECT_EQ(img.pixelColor(view.fromMapPoint(Point(X0 + 300, Y0 + 300)).toPoint()),
-              QColor(Qt::white)); // hollow
+              QColor(Qt::white));                                    // hollow
     EXPECT_TRUE(colourNear(img, X0 + 1300, Y0 + 1500, kBlue, 0, 0)); // solid mission area
-    EXPECT_GT(countColour(img, rgb(0, 128, 0)), 50);                  // cross hatch of intensity 128
+    EXPECT_GT(countColour(img, rgb(0, 128, 0)), 50);                 // cross hatch of intensity 128
     EXPECT_TRUE(colourNear(img, X0 + 1005, Y0 + 500, rgb(0, 255, 0), 2, 0)); // its outline
     // Selection: outline cyan, fill unchanged.
     plain->Selected = true;
@@ -225,7 +225,8 @@ TEST_F(OverlayPixels, DefaultAndMissionAreas) {
     // Invisible areas are neither drawn nor labelled.
     def->Visible = plain->Visible = shaded->Visible = false;
     img = render();
-    EXPECT_EQ(countColour(img, kBlue) + countColour(img, kGreen) + countColour(img, rgb(0, 128, 0)), 0);
+    EXPECT_EQ(countColour(img, kBlue) + countColour(img, kGreen) + countColour(img, rgb(0, 128, 0)),
+              0);
 }
 
 TEST_F(OverlayPixels, GridLinesOfAVisibleArea) {

@@ -20,7 +20,8 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, LatLongPanel,
     ::testing::Values(PanelCase{12.5, 47.25, "Lat: 47.2500 N  Long: 12.5000 E "},
                       PanelCase{-122.41942, 37.77493, "Lat: 37.7749 N  Long: 122.4194 W "},
-                      PanelCase{0.0, 0.0, "Lat: 0.0000 N  Long: 0.0000 W "}, // lon 0 is W, lat 0 is N
+                      PanelCase{0.0, 0.0,
+                                "Lat: 0.0000 N  Long: 0.0000 W "}, // lon 0 is W, lat 0 is N
                       PanelCase{151.2, -33.86, "Lat: 33.8600 S  Long: 151.2000 E "}));
 
 TEST(UtmPanel, Text) {
