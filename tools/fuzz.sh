@@ -26,10 +26,11 @@ run_one() {
   local seeds
   seeds=$(awk -v n="$name" '$1 == n { print $2 }' "$dir/fuzzers.txt")
   [ -x "$dir/bin/$name" ] || { echo "no fuzz target $name (tools/fuzz.sh build)" >&2; return 1; }
-  mkdir -p "$dir/corpus/$name"
+  mkdir -p "$dir/corpus/$name" "$dir/artifacts"
   local corpora=("$dir/corpus/$name")
   [ -n "$seeds" ] && [ -d "$seeds" ] && corpora+=("$seeds")
-  "$dir/bin/$name" "$@" "${corpora[@]}"
+  # Crashes, leaks and slow inputs are written beside the build, not into the working folder.
+  "$dir/bin/$name" -artifact_prefix="$dir/artifacts/$name-" "$@" "${corpora[@]}"
 }
 
 case "${1:-}" in
