@@ -1,7 +1,8 @@
 // Cost of one field calculation: magnet1 (degree 10), magnet2 (degree 12), the IGRF-14 slot
-// 2010-2015 (degree 13) and WMM2025 (degree 12, on WGS 84) on 10,000 scattered positions, side by side with GeographicLib's SphericalHarmonic evaluating the same
-// coefficients (in double) at the same points. Heap allocations are counted by replacing the
-// global allocation functions; `calculate` must make none.
+// 2010-2015 (degree 13) and WMM2025 (degree 12, on WGS 84) on 10,000 scattered positions, side by
+// side with GeographicLib's SphericalHarmonic evaluating the same coefficients (in double) at the
+// same points. Heap allocations are counted by replacing the global allocation functions;
+// `calculate` must make none.
 //
 // Figures per point:
 //   magnet1/magnet2             calculate(): geodetic to geocentric, synthesis, rotation back,

@@ -395,8 +395,8 @@ void TMainForm::ShowBearingValues() {
     // "%.2f" of the magnitude; a value that rounds to 0.00 reads "add".
     const double shown = std::fabs(gma * RadToDeg);
     const bool subtract = gma < 0 && shown >= 0.005;
-    GridMagValue->setText(QString::asprintf("Magnetic to grid: %s %.2f°",
-                                            subtract ? "subtract" : "add", shown));
+    GridMagValue->setText(
+        QString::asprintf("Magnetic to grid: %s %.2f°", subtract ? "subtract" : "add", shown));
     const float change = Magnet->declination_change();
     if (std::isnan(change))
         DecChangeValue->clear();

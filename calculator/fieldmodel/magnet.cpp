@@ -211,8 +211,8 @@ SeriesSums sumSeries(int degree, const float* coefficients, float slat, float cl
                          0.0f};
     }
     static constexpr float kInverseNPlus1[kMaxDegree + 1] = {
-        1.0f,         1.0f / 2.0f,  1.0f / 3.0f, 1.0f / 4.0f, 1.0f / 5.0f,
-        1.0f / 6.0f,  1.0f / 7.0f,  1.0f / 8.0f, 1.0f / 9.0f, 1.0f / 10.0f,
+        1.0f,         1.0f / 2.0f,  1.0f / 3.0f,  1.0f / 4.0f, 1.0f / 5.0f,
+        1.0f / 6.0f,  1.0f / 7.0f,  1.0f / 8.0f,  1.0f / 9.0f, 1.0f / 10.0f,
         1.0f / 11.0f, 1.0f / 12.0f, 1.0f / 13.0f, 1.0f / 14.0f};
     // clat^(4b + lane) and slat clat^(4b + lane - 1) for the diagonals.
     Float4 clatPowers[kBlocks];
@@ -555,9 +555,8 @@ void magnet1::field_of(const float* set, int degree_, float& north, float& east,
 
     const int degree = std::clamp(static_cast<int>(degree_), 1, kMaxDegree);
     const bool limitForm = !(clat > 0.0f);
-    const SeriesSums sums = limitForm
-                                ? sumSeries<true>(degree, set, slat, clat, sl1, cl1, ratio)
-                                : sumSeries<false>(degree, set, slat, clat, sl1, cl1, ratio);
+    const SeriesSums sums = limitForm ? sumSeries<true>(degree, set, slat, clat, sl1, cl1, ratio)
+                                      : sumSeries<false>(degree, set, slat, clat, sl1, cl1, ratio);
 
     // Back from the geocentric to the geodetic frame.
     north = sums.x * cd + sums.z * sd;

@@ -35,8 +35,7 @@ std::unique_ptr<magnet1> makeModel(float date, float longitude, float latitude, 
                                                message_buffer);
     default:
         if (date >= 2000.0f)
-            return std::make_unique<magnet2>(date, longitude, latitude, elevation,
-                                             message_buffer);
+            return std::make_unique<magnet2>(date, longitude, latitude, elevation, message_buffer);
         return std::make_unique<magnet1>(date, longitude, latitude, elevation, message_buffer);
     }
 }

@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (status != 0 && status != 1)
         std::abort();
-    const LineResult result = processLine(std::string_view(input).substr(0, input.find('\n')),
-                                          options);
+    const LineResult result =
+        processLine(std::string_view(input).substr(0, input.find('\n')), options);
     if (result.text.find('\n') != std::string::npos)
         std::abort();
     if (!result.ok && result.text.rfind("error: ", 0) != 0)

@@ -106,7 +106,8 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments) {
 }
 
 std::string helpText() {
-    return "Usage: kestrin-cli [--help] [--datum N|NAME] [--models designed|latest] < positions.txt\n"
+    return "Usage: kestrin-cli [--help] [--datum N|NAME] [--models designed|latest] < "
+           "positions.txt\n"
            "       kestrin-cli --inverse [--datum N|NAME] < grid.txt\n"
            "       kestrin-cli --shift FROM TO < positions.txt\n"
            "       kestrin-cli --report LON LAT [DATE [ELEV_M [DATUM]]] [--datum N|NAME]\n"

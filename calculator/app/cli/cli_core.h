@@ -46,9 +46,9 @@ inline constexpr int kDefaultDatumIndex = 13;
 struct Options {
     bool help = false;
     Mode mode = Mode::Field;
-    bool listDatums = false;                    // --list-datums
-    ModelSet models = ModelSet::Designed;       // --models designed|latest
-    int datum = kDefaultDatumIndex; // --datum N|NAME: for lines without a DATUM column
+    bool listDatums = false;              // --list-datums
+    ModelSet models = ModelSet::Designed; // --models designed|latest
+    int datum = kDefaultDatumIndex;       // --datum N|NAME: for lines without a DATUM column
     int shiftFrom = 0;              // --shift FROM TO
     int shiftTo = 0;
     std::vector<std::string> reportArguments; // the values after --report

@@ -53,9 +53,9 @@ double referenceDeclinationDeg(double lonDeg, double latDeg, double heightKm, fl
     const double h = static_cast<float>(heightKm);
     if (date < 2000.0f) {
         const int slot = static_cast<int>((date - 1900.0f) / 5.0f);
-        const GaussTable t = interpolate(test::toTable(s.igrf[slot], 10),
-                                         test::toTable(s.igrf[slot + 1], 10),
-                                         (date - (1900.0 + 5 * slot)) / 5.0);
+        const GaussTable t =
+            interpolate(test::toTable(s.igrf[slot], 10), test::toTable(s.igrf[slot + 1], 10),
+                        (date - (1900.0 + 5 * slot)) / 5.0);
         return ReferenceField(t).at(lat, lon, h).declinationDeg();
     }
     if (date <= 2005.0f) {
@@ -65,9 +65,9 @@ double referenceDeclinationDeg(double lonDeg, double latDeg, double heightKm, fl
     }
     if (date < 2025.0f) {
         const int slot = static_cast<int>((date - 1900.0f) / 5.0f);
-        const GaussTable t = interpolate(test::toTable(s.igrf14[slot], 13),
-                                         test::toTable(s.igrf14[slot + 1], 13),
-                                         (date - (1900.0 + 5 * slot)) / 5.0);
+        const GaussTable t =
+            interpolate(test::toTable(s.igrf14[slot], 13), test::toTable(s.igrf14[slot + 1], 13),
+                        (date - (1900.0 + 5 * slot)) / 5.0);
         return ReferenceField(t, Earth::Wgs84).at(lat, lon, h).declinationDeg();
     }
     const GaussTable t = extrapolate(test::toTable(s.wmm2025Main, 12),

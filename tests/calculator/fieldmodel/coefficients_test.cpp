@@ -62,12 +62,14 @@ TEST(CoefficientTables, CurrentModelsEqualThePublishedFiles) {
     ASSERT_EQ(sets.igrf14.size(), static_cast<std::size_t>(kIgrf14SetCount));
     for (int e = 0; e < kIgrf14SetCount; ++e) {
         ASSERT_EQ(sets.igrf14[e].size(), 195u);
-        expectSetEquals(igrf14Set(e), sets.igrf14[e], 13, "IGRF-14 " + std::to_string(1900 + 5 * e));
+        expectSetEquals(igrf14Set(e), sets.igrf14[e], 13,
+                        "IGRF-14 " + std::to_string(1900 + 5 * e));
     }
     expectSetEquals(igrf14SecularVariation(), sets.igrf14Secular, 13, "IGRF-14 secular variation");
     ASSERT_EQ(sets.wmm2025Main.size(), 168u);
     expectSetEquals(wmm2025MainField(), sets.wmm2025Main, 12, "WMM2025 main field");
-    expectSetEquals(wmm2025SecularVariation(), sets.wmm2025Secular, 12, "WMM2025 secular variation");
+    expectSetEquals(wmm2025SecularVariation(), sets.wmm2025Secular, 12,
+                    "WMM2025 secular variation");
     // Telling rows: g(1,0) of IGRF-14 1995 (the definitive set, not IGRF-8's -29682) and 2025,
     // g(1,0) and the secular variation of g(1,0) of WMM2025 (README of the data folder, and the
     // first rows of the files).

@@ -124,11 +124,10 @@ TEST_P(CurrentModels, AgreeWithGeographicLibOverTheGrid) {
                     const double lon = model->longitude / kDeg;
                     const FieldVector ref = reference.at(lat, lon, model->elevation);
                     const double H = ref.horizontal();
-                    const double dcomp = std::max({std::abs(model->x - ref.x),
-                                                   std::abs(model->y - ref.y),
-                                                   std::abs(model->z - ref.z),
-                                                   std::abs(model->horizontal - H),
-                                                   std::abs(model->total - ref.total())});
+                    const double dcomp =
+                        std::max({std::abs(model->x - ref.x), std::abs(model->y - ref.y),
+                                  std::abs(model->z - ref.z), std::abs(model->horizontal - H),
+                                  std::abs(model->total - ref.total())});
                     const double dincl = std::abs(model->inclination / kDeg - ref.inclinationDeg());
                     const std::string where = "lat " + std::to_string(latDeg) + " lon " +
                                               std::to_string(lonDeg) + " h " + std::to_string(h) +
@@ -217,18 +216,17 @@ constexpr ModelSet L = ModelSet::Latest;
 
 INSTANTIATE_TEST_SUITE_P(
     BothSettings, ModelChoiceAtEdges,
-    testing::Values(
-        ChoiceRow{1899.99f, D, ""}, ChoiceRow{1900.0f, D, "DGRF00"},
-        ChoiceRow{1999.99f, D, "DGRF95"}, ChoiceRow{2000.0f, D, "WMM2000"},
-        ChoiceRow{2005.0f, D, "WMM2000"}, ChoiceRow{2005.01f, D, "IGRF14-2005"},
-        ChoiceRow{2024.99f, D, "IGRF14-2020"}, ChoiceRow{2025.0f, D, "WMM2025"},
-        ChoiceRow{2030.0f, D, "WMM2025"}, ChoiceRow{2030.01f, D, ""},
-        ChoiceRow{1899.99f, L, ""}, ChoiceRow{1900.0f, L, "IGRF14-1900"},
-        ChoiceRow{1999.99f, L, "IGRF14-1995"}, ChoiceRow{2000.0f, L, "IGRF14-2000"},
-        ChoiceRow{2005.0f, L, "IGRF14-2005"}, ChoiceRow{2005.01f, L, "IGRF14-2005"},
-        ChoiceRow{2024.99f, L, "IGRF14-2020"}, ChoiceRow{2025.0f, L, "WMM2025"},
-        ChoiceRow{2030.0f, L, "WMM2025"}, ChoiceRow{2030.01f, L, ""},
-        ChoiceRow{std::numeric_limits<float>::quiet_NaN(), D, ""}));
+    testing::Values(ChoiceRow{1899.99f, D, ""}, ChoiceRow{1900.0f, D, "DGRF00"},
+                    ChoiceRow{1999.99f, D, "DGRF95"}, ChoiceRow{2000.0f, D, "WMM2000"},
+                    ChoiceRow{2005.0f, D, "WMM2000"}, ChoiceRow{2005.01f, D, "IGRF14-2005"},
+                    ChoiceRow{2024.99f, D, "IGRF14-2020"}, ChoiceRow{2025.0f, D, "WMM2025"},
+                    ChoiceRow{2030.0f, D, "WMM2025"}, ChoiceRow{2030.01f, D, ""},
+                    ChoiceRow{1899.99f, L, ""}, ChoiceRow{1900.0f, L, "IGRF14-1900"},
+                    ChoiceRow{1999.99f, L, "IGRF14-1995"}, ChoiceRow{2000.0f, L, "IGRF14-2000"},
+                    ChoiceRow{2005.0f, L, "IGRF14-2005"}, ChoiceRow{2005.01f, L, "IGRF14-2005"},
+                    ChoiceRow{2024.99f, L, "IGRF14-2020"}, ChoiceRow{2025.0f, L, "WMM2025"},
+                    ChoiceRow{2030.0f, L, "WMM2025"}, ChoiceRow{2030.01f, L, ""},
+                    ChoiceRow{std::numeric_limits<float>::quiet_NaN(), D, ""}));
 
 // An IGRF-14 slot accepts its five years, both ends included, like magnet1; WMM2025 its own.
 TEST(CurrentModelLimits, SlotsAndWmm2025AcceptTheirDatesOnly) {
@@ -272,23 +270,23 @@ TEST_P(CompassCautions, FollowTheHorizontalIntensity) {
     EXPECT_EQ(compassCaution(GetParam().horizontalNt), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Thresholds, CompassCautions,
-    testing::Values(CautionRow{20000.0f, CompassCaution::None},
-                    CautionRow{6000.0f, CompassCaution::None},
-                    CautionRow{5999.9f, CompassCaution::Caution},
-                    CautionRow{2000.0f, CompassCaution::Caution},
-                    CautionRow{1999.9f, CompassCaution::Warning},
-                    CautionRow{0.0f, CompassCaution::Warning},
-                    CautionRow{std::numeric_limits<float>::quiet_NaN(), CompassCaution::Warning}));
+INSTANTIATE_TEST_SUITE_P(Thresholds, CompassCautions,
+                         testing::Values(CautionRow{20000.0f, CompassCaution::None},
+                                         CautionRow{6000.0f, CompassCaution::None},
+                                         CautionRow{5999.9f, CompassCaution::Caution},
+                                         CautionRow{2000.0f, CompassCaution::Caution},
+                                         CautionRow{1999.9f, CompassCaution::Warning},
+                                         CautionRow{0.0f, CompassCaution::Warning},
+                                         CautionRow{std::numeric_limits<float>::quiet_NaN(),
+                                                    CompassCaution::Warning}));
 
 // Near the north magnetic pole (2025: about 85.8 N, 139 E) the field is nearly vertical: WMM2025
 // puts the point in the blackout zone, and 10 degrees of latitude south of it only in caution or
 // in none.
 TEST(CompassCautions, NearTheNorthMagneticPoleIn2025) {
     char message[kMessageBufferSize] = {};
-    magnet_wmm2025 wmm(2025.5f, 139.0f * static_cast<float>(kDeg),
-                       85.8f * static_cast<float>(kDeg), 0.0f, message);
+    magnet_wmm2025 wmm(2025.5f, 139.0f * static_cast<float>(kDeg), 85.8f * static_cast<float>(kDeg),
+                       0.0f, message);
     ASSERT_TRUE(wmm.calculate(message));
     EXPECT_EQ(compassCaution(wmm.horizontal), CompassCaution::Warning) << wmm.horizontal;
     wmm.latitude = 45.0f * static_cast<float>(kDeg);

@@ -206,9 +206,8 @@ TEST(Utm, ConvergenceIsAntisymmetricAboutTheCentralMeridianAndSignedByHemisphere
         const utm& projection;
         double lonDeg, latDeg, expectedDeg;
     } rows[] = {
-        {north, -87.0, 45.0, 0.0},      {north, -90.0, 45.0, -2.1242},
-        {north, -84.0, 45.0, 2.1242},   {south, -90.0, -45.0, 2.1242},
-        {south, -84.0, -45.0, -2.1242},
+        {north, -87.0, 45.0, 0.0},     {north, -90.0, 45.0, -2.1242},  {north, -84.0, 45.0, 2.1242},
+        {south, -90.0, -45.0, 2.1242}, {south, -84.0, -45.0, -2.1242},
     };
     for (const Row& r : rows) {
         EXPECT_NEAR(r.projection.convergence(r.lonDeg * kRad, r.latDeg * kRad) * kDegPerRad,

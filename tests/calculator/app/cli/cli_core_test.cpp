@@ -74,32 +74,31 @@ TEST_P(ValidLines, GiveTheFieldOfTheModelForTheDate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ValidLines,
-    testing::Values(ValidLine{"-88.5 44.5 2003.5 300", "WMM2000", -88.5, 44.5, 2003.5, 0.3},
-                    ValidLine{"-122.25 37.75 1995.0 0", "DGRF95", -122.25, 37.75, 1995.0, 0.0},
-                    ValidLine{"151.2 -33.9 2004.0 50", "WMM2000", 151.2, -33.9, 2004.0, 0.05},
-                    // elevation defaults to 0
-                    ValidLine{"151.2 -33.9 1963.25", "DGRF60", 151.2, -33.9, 1963.25, 0.0},
-                    // the ends of the date and elevation ranges, and the change of model at 2000.0
-                    ValidLine{"0 0 1900", "DGRF00", 0, 0, 1900.0, 0.0},
-                    ValidLine{"10 50 1999.999", "DGRF95", 10, 50, 1999.999, 0.0},
-                    ValidLine{"10 50 2000", "WMM2000", 10, 50, 2000.0, 0.0},
-                    ValidLine{"10 50 2005 600000", "WMM2000", 10, 50, 2005.0, 600.0},
-                    // the current models after 2005.0, to 2030.0
-                    ValidLine{"10 50 2005.01", "IGRF14-2005", 10, 50, 2005.01, 0.0},
-                    ValidLine{"-122.25 37.75 2012.5 100", "IGRF14-2010", -122.25, 37.75, 2012.5,
-                              0.1},
-                    ValidLine{"151.2 -33.9 2024.99", "IGRF14-2020", 151.2, -33.9, 2024.99, 0.0},
-                    ValidLine{"10 50 2025", "WMM2025", 10, 50, 2025.0, 0.0},
-                    ValidLine{"-70 -50 2027.25 1500", "WMM2025", -70, -50, 2027.25, 1.5},
-                    ValidLine{"10 50 2030", "WMM2025", 10, 50, 2030.0, 0.0},
-                    // near the north magnetic pole of 2025: the blackout warning
-                    ValidLine{"139 85.8 2025.5", "WMM2025", 139, 85.8, 2025.5, 0.0},
-                    ValidLine{"10 50 1950 -1000", "DGRF50", 10, 50, 1950.0, -1.0},
-                    ValidLine{"-180 -90 1980", "DGRF80", -180, -90, 1980.0, 0.0},
-                    ValidLine{"180 90 1980", "DGRF80", 180, 90, 1980.0, 0.0},
-                    // separators: runs of blanks and tabs, a carriage return, signs and exponents
-                    ValidLine{"  +10.5\t-20.25   1.9875e3  \r", "DGRF85", 10.5, -20.25, 1987.5,
-                              0.0}));
+    testing::Values(
+        ValidLine{"-88.5 44.5 2003.5 300", "WMM2000", -88.5, 44.5, 2003.5, 0.3},
+        ValidLine{"-122.25 37.75 1995.0 0", "DGRF95", -122.25, 37.75, 1995.0, 0.0},
+        ValidLine{"151.2 -33.9 2004.0 50", "WMM2000", 151.2, -33.9, 2004.0, 0.05},
+        // elevation defaults to 0
+        ValidLine{"151.2 -33.9 1963.25", "DGRF60", 151.2, -33.9, 1963.25, 0.0},
+        // the ends of the date and elevation ranges, and the change of model at 2000.0
+        ValidLine{"0 0 1900", "DGRF00", 0, 0, 1900.0, 0.0},
+        ValidLine{"10 50 1999.999", "DGRF95", 10, 50, 1999.999, 0.0},
+        ValidLine{"10 50 2000", "WMM2000", 10, 50, 2000.0, 0.0},
+        ValidLine{"10 50 2005 600000", "WMM2000", 10, 50, 2005.0, 600.0},
+        // the current models after 2005.0, to 2030.0
+        ValidLine{"10 50 2005.01", "IGRF14-2005", 10, 50, 2005.01, 0.0},
+        ValidLine{"-122.25 37.75 2012.5 100", "IGRF14-2010", -122.25, 37.75, 2012.5, 0.1},
+        ValidLine{"151.2 -33.9 2024.99", "IGRF14-2020", 151.2, -33.9, 2024.99, 0.0},
+        ValidLine{"10 50 2025", "WMM2025", 10, 50, 2025.0, 0.0},
+        ValidLine{"-70 -50 2027.25 1500", "WMM2025", -70, -50, 2027.25, 1.5},
+        ValidLine{"10 50 2030", "WMM2025", 10, 50, 2030.0, 0.0},
+        // near the north magnetic pole of 2025: the blackout warning
+        ValidLine{"139 85.8 2025.5", "WMM2025", 139, 85.8, 2025.5, 0.0},
+        ValidLine{"10 50 1950 -1000", "DGRF50", 10, 50, 1950.0, -1.0},
+        ValidLine{"-180 -90 1980", "DGRF80", -180, -90, 1980.0, 0.0},
+        ValidLine{"180 90 1980", "DGRF80", 180, 90, 1980.0, 0.0},
+        // separators: runs of blanks and tabs, a carriage return, signs and exponents
+        ValidLine{"  +10.5\t-20.25   1.9875e3  \r", "DGRF85", 10.5, -20.25, 1987.5, 0.0}));
 
 struct ErrorLine {
     const char* line;
@@ -224,13 +223,15 @@ TEST_P(DatumNames, NameTheDatum) {
         EXPECT_EQ(datum, GetParam().index);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DatumNames,
-    testing::Values(DatumName{"22", 22}, DatumName{"wgs1984", 22}, DatumName{"WGS 1984", 22},
-                    DatumName{"  wGs 19 84 ", 22}, DatumName{"northamerican1927", 13},
-                    DatumName{"North American 1927", 13}, DatumName{"Adindan", 0},
-                    DatumName{"wgs", -1}, DatumName{"wgs1984x", -1}, DatumName{"", -1},
-                    DatumName{"   ", -1}, DatumName{"23", -1}, DatumName{"North-American 1927", -1}));
+INSTANTIATE_TEST_SUITE_P(Table, DatumNames,
+                         testing::Values(DatumName{"22", 22}, DatumName{"wgs1984", 22},
+                                         DatumName{"WGS 1984", 22}, DatumName{"  wGs 19 84 ", 22},
+                                         DatumName{"northamerican1927", 13},
+                                         DatumName{"North American 1927", 13},
+                                         DatumName{"Adindan", 0}, DatumName{"wgs", -1},
+                                         DatumName{"wgs1984x", -1}, DatumName{"", -1},
+                                         DatumName{"   ", -1}, DatumName{"23", -1},
+                                         DatumName{"North-American 1927", -1}));
 
 TEST(Arguments, DatumByNameAndTheList) {
     const std::string_view named[] = {"--datum", "wgs1984"};

@@ -313,8 +313,8 @@ TEST_F(Program, TheRealInfoBoxHasItsCaptionAndOneOkButton) {
     EXPECT_EQ(caption, "Kestrin Calucator");
     EXPECT_EQ(buttons.size(), 1);
     EXPECT_TRUE(text.contains("UNIVERSAL TRANSVERSE MERCATOR (UTM)")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("   Magenetic model: " +
-                              QString::fromStdString(program->form().Magnet->model_name) + "\n"))
+    EXPECT_TRUE(text.endsWith(
+        "   Magenetic model: " + QString::fromStdString(program->form().Magnet->model_name) + "\n"))
         << text.toStdString();
     program->form().close();
 }
