@@ -291,8 +291,12 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
             auto point = std::make_shared<clsPntInt>();
             point->MapPnt = convert.convert<Point>(f.shape->shape());
             point->PntColor = static_cast<qint32>(number(f.color));
-            point->PntName = text(f.desc);
-            if (text(f.name) == QLatin1String("PI"))
+            // A point of interest keeps its name in Desc; a label keeps its whole text in
+            // Name (60 characters), Desc only its first 20.
+            const bool pointOfInterest = text(f.name) == QLatin1String("PI");
+            const QString labelText = text(f.name);
+            point->PntName = pointOfInterest || labelText.isEmpty() ? text(f.desc) : labelText;
+            if (pointOfInterest)
                 state.colPointsOfInterest->add(std::move(point));
             else
                 state.colTextLabels->add(std::move(point));

@@ -220,6 +220,13 @@ TEST_F(DrawTools, PointsAndLabelsKeepTheirWholeText) {
               (QStringList{QStringLiteral("PI|Twenty characters ok|0|12"),
                            sixty + QStringLiteral("|") + sixty.left(20) + QStringLiteral("|0|34")}));
     EXPECT_EQ(sink.count(), 2) << sink.texts().join(QLatin1Char(0x0a)).toStdString();
+    // Loaded again, the label has its whole text and the point its name.
+    LoadMissionObjects(state, folders.gisDataFolder, state.MissionID, state.DayID,
+                       view.coordinateSystem());
+    ASSERT_EQ(state.colTextLabels->count(), 1);
+    EXPECT_EQ(state.colTextLabels->item(1)->PntName, sixty);
+    ASSERT_EQ(state.colPointsOfInterest->count(), 1);
+    EXPECT_EQ(state.colPointsOfInterest->item(1)->PntName, QStringLiteral("Twenty characters ok"));
 }
 
 TEST_F(DrawTools, DrawnShapesAreStoredWithTheirDayAndComeBackWithIt) {
