@@ -32,7 +32,8 @@ MapLayerPtr statesLayer() {
     DataConnection conn(kFolder);
     if (!conn.connect())
         return nullptr;
-    auto layer = std::make_shared<MapLayer>(conn.findGeoDataset(QStringLiteral("states_provinces")));
+    auto layer =
+        std::make_shared<MapLayer>(conn.findGeoDataset(QStringLiteral("states_provinces")));
     return layer->valid() ? layer : nullptr;
 }
 

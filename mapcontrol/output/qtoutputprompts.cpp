@@ -27,7 +27,8 @@ std::optional<QFont> QtFontChooser::chooseFont(const QFont& initial) {
 }
 
 QtPrinterTarget::QtPrinterTarget()
-    : mPrinter(std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution)) {}
+    : mPrinter(
+          std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution)) {}
 
 QtPrinterTarget::~QtPrinterTarget() = default;
 

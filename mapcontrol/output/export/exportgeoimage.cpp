@@ -86,8 +86,8 @@ bool writeWithGdal(const QImage& rgb, const QString& path, ExportFormat format, 
                    double top, double pixelSize, const CoordSys* cs, int factor, QString& error) {
     GDALAllRegister();
     GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
-    GDALDriver* out = GetGDALDriverManager()->GetDriverByName(
-        format == ExportFormat::GeoTiff ? "GTiff" : "PDF");
+    GDALDriver* out =
+        GetGDALDriverManager()->GetDriverByName(format == ExportFormat::GeoTiff ? "GTiff" : "PDF");
     if (!mem || !out) {
         error = QStringLiteral("GDAL has no driver for this format.");
         return false;
@@ -185,7 +185,8 @@ ExportResult exportGeoImage(MapView& map, const QString& path, int factor) {
     if (!world.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         world.write(worldFileText(result.pixelSize, corner.x(), corner.y()).toLatin1()) < 0 ||
         !world.flush()) {
-        result.error = QStringLiteral("The world file %1 could not be written.").arg(result.worldFile);
+        result.error =
+            QStringLiteral("The world file %1 could not be written.").arg(result.worldFile);
         return result;
     }
     result.ok = true;

@@ -41,8 +41,8 @@ bool exportSizeAllowed(QSize window, int factor);
 
 struct ExportResult {
     bool ok = false;
-    QString error;     // why it failed, for the message box
-    QSize imageSize;   // pixels written
+    QString error;   // why it failed, for the message box
+    QSize imageSize; // pixels written
     double pixelSize = 0.0;
     QString worldFile; // bitmaps only
 };

@@ -88,10 +88,10 @@ frmExportMap::frmExportMap(MessageSink& messages, FileChooser& files, QWidget* p
 }
 
 void frmExportMap::Command1_Click() {
-    const std::optional<QString> chosen = mFiles.saveFile(
-        QStringLiteral("Export Map Image"),
-        QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|GeoTIFF (*.tif)|*.tif|"
-                       "Georeferenced PDF (*.pdf)|*.pdf"));
+    const std::optional<QString> chosen =
+        mFiles.saveFile(QStringLiteral("Export Map Image"),
+                        QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|GeoTIFF (*.tif)|*.tif|"
+                                       "Georeferenced PDF (*.pdf)|*.pdf"));
     if (chosen)
         mText1->setText(*chosen);
 }

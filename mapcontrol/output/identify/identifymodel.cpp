@@ -87,9 +87,9 @@ void IdentifyModel::Identify(double x, double y) {
             cboIDList << entry;
         }
     }
-    lblFeatFound = mHits.size() == 1 ? QStringLiteral("1 feature found")
-                                     : QString::number(mHits.size()) +
-                                           QStringLiteral(" features found");
+    lblFeatFound = mHits.size() == 1
+                       ? QStringLiteral("1 feature found")
+                       : QString::number(mHits.size()) + QStringLiteral(" features found");
     if (!mHits.empty())
         Identify_list(0);
 }

@@ -104,8 +104,8 @@ void clsPTSobj::PrintNow() {
         }
         const double r = std::nearbyint(OneInchToUnits * *factor);
         if (!(r >= 1 && r <= std::numeric_limits<qint32>::max())) {
-            mMessages.showMessage(QStringLiteral("Invalid ratio scale entered."), MessageIcon::Error,
-                                  QStringLiteral("Stop"));
+            mMessages.showMessage(QStringLiteral("Invalid ratio scale entered."),
+                                  MessageIcon::Error, QStringLiteral("Stop"));
             return;
         }
         RatioScale = static_cast<qint32>(r);
@@ -130,9 +130,10 @@ void clsPTSobj::PrintNow() {
 
     if (PW > W) {
         mMessages.showMessage(
-            QStringLiteral("The scale you specified makes the map too wide for the printed page.\n\n"
-                           "Your printer is only %1 inches wide,\nbut a scale of 1:%2 makes the "
-                           "map %3 inches wide.")
+            QStringLiteral(
+                "The scale you specified makes the map too wide for the printed page.\n\n"
+                "Your printer is only %1 inches wide,\nbut a scale of 1:%2 makes the "
+                "map %3 inches wide.")
                 .arg(format00(W))
                 .arg(RatioScale)
                 .arg(format00(PW)),
@@ -141,9 +142,10 @@ void clsPTSobj::PrintNow() {
     }
     if (PH > H) {
         mMessages.showMessage(
-            QStringLiteral("The scale you specified makes the map too tall for the printed page.\n\n"
-                           "Your printer is only %1 inches tall,\nbut a scale of 1:%2 makes the "
-                           "map %3 inches tall.")
+            QStringLiteral(
+                "The scale you specified makes the map too tall for the printed page.\n\n"
+                "Your printer is only %1 inches tall,\nbut a scale of 1:%2 makes the "
+                "map %3 inches tall.")
                 .arg(format00(H))
                 .arg(RatioScale)
                 .arg(format00(PH)),
@@ -151,9 +153,10 @@ void clsPTSobj::PrintNow() {
         return;
     }
     const QString summary =
-        QStringLiteral("DO YOU WISH TO CONTINUE?\nPage Size: \n%1 inches wide\n%2 inches tall\n\n"
-                       "Printed map extent: \n%3 inches wide\n%4 inches tall\n\nRATIO SCALE\n1:%5\n\n"
-                       "SCALE TO MAP UNITS\nOne inch equals %6 %7")
+        QStringLiteral(
+            "DO YOU WISH TO CONTINUE?\nPage Size: \n%1 inches wide\n%2 inches tall\n\n"
+            "Printed map extent: \n%3 inches wide\n%4 inches tall\n\nRATIO SCALE\n1:%5\n\n"
+            "SCALE TO MAP UNITS\nOne inch equals %6 %7")
             .arg(format00(W), format00(H), format00(PW), format00(PH))
             .arg(RatioScale)
             .arg(format00(OneInchToUnits), MapUnits);
@@ -166,7 +169,8 @@ void clsPTSobj::PrintNow() {
     QPainter painter;
     if (!painter.begin(device)) {
         mPrinter.endDocument();
-        mMessages.showMessage(QStringLiteral("The printer could not be opened."), MessageIcon::Error);
+        mMessages.showMessage(QStringLiteral("The printer could not be opened."),
+                              MessageIcon::Error);
         return;
     }
     const double dpiX = device->logicalDpiX();

@@ -17,9 +17,8 @@ frmPrint::frmPrint(MessageSink& messages, FileChooser& files, YesNoPrompt& quest
                    QWidget* parent)
     : QDialog(parent),
       mSystemPrinter(QtPrinterTarget::available() ? std::make_unique<QtPrinterTarget>() : nullptr),
-      mPdf(&files),
-      mModel(mSystemPrinter ? static_cast<PrintTarget&>(*mSystemPrinter) : mPdf, messages,
-             question) {
+      mPdf(&files), mModel(mSystemPrinter ? static_cast<PrintTarget&>(*mSystemPrinter) : mPdf,
+                           messages, question) {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("Print the Map"));
     setModal(true);

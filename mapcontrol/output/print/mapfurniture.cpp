@@ -105,8 +105,10 @@ void drawScaleBar(QPainter& p, QPointF origin, double lengthUnits, double unitM,
 void drawNorthArrow(QPainter& p, QPointF tip, double dpi) {
     const double len = mm(12, dpi);
     const double half = mm(3, dpi);
-    QPolygonF left{tip, QPointF(tip.x() - half, tip.y() + len), QPointF(tip.x(), tip.y() + len * 0.75)};
-    QPolygonF right{tip, QPointF(tip.x() + half, tip.y() + len), QPointF(tip.x(), tip.y() + len * 0.75)};
+    QPolygonF left{tip, QPointF(tip.x() - half, tip.y() + len),
+                   QPointF(tip.x(), tip.y() + len * 0.75)};
+    QPolygonF right{tip, QPointF(tip.x() + half, tip.y() + len),
+                    QPointF(tip.x(), tip.y() + len * 0.75)};
     p.setPen(QPen(Qt::black, mm(0.2, dpi)));
     p.setBrush(Qt::black);
     p.drawPolygon(left);
@@ -114,9 +116,9 @@ void drawNorthArrow(QPainter& p, QPointF tip, double dpi) {
     p.drawPolygon(right);
     p.setFont(fontOf(9, dpi, true));
     const QFontMetricsF fm(p.font());
-    p.drawText(QPointF(tip.x() - fm.horizontalAdvance(QStringLiteral("N")) / 2,
-                       tip.y() - mm(0.8, dpi)),
-               QStringLiteral("N"));
+    p.drawText(
+        QPointF(tip.x() - fm.horizontalAdvance(QStringLiteral("N")) / 2, tip.y() - mm(0.8, dpi)),
+        QStringLiteral("N"));
 }
 
 // Where a polyline crosses the horizontal y = level (first crossing); false when it does not.
@@ -148,8 +150,8 @@ bool crossingAtX(const QPolygonF& path, double level, QPointF& at) {
 
 void haloText(QPainter& p, QPointF baseline, const QString& text) {
     const QFontMetricsF fm(p.font());
-    const QRectF box(baseline.x() - 1, baseline.y() - fm.ascent(),
-                     fm.horizontalAdvance(text) + 2, fm.ascent() + fm.descent());
+    const QRectF box(baseline.x() - 1, baseline.y() - fm.ascent(), fm.horizontalAdvance(text) + 2,
+                     fm.ascent() + fm.descent());
     p.fillRect(box, QColor(255, 255, 255, 210));
     p.drawText(baseline, text);
 }
@@ -273,7 +275,8 @@ void drawMapFurniture(QPainter& painter, const QRectF& target, const QRectF& pag
         for (const GridLine& line : grid.lines) {
             QPointF at;
             if (line.easting && crossingAtY(line.path, target.top() + mm(3, dpi), at)) {
-                haloText(painter, QPointF(at.x() + mm(0.6, dpi), target.top() + mm(0.6, dpi) + fm.ascent()),
+                haloText(painter,
+                         QPointF(at.x() + mm(0.6, dpi), target.top() + mm(0.6, dpi) + fm.ascent()),
                          line.label);
             } else if (!line.easting && crossingAtX(line.path, target.left() + mm(3, dpi), at)) {
                 haloText(painter, QPointF(target.left() + mm(0.6, dpi), at.y() - mm(0.6, dpi)),
@@ -309,27 +312,30 @@ void drawMapFurniture(QPainter& painter, const QRectF& target, const QRectF& pag
     painter.setPen(Qt::black);
     painter.setFont(fontOf(11, dpi, true));
     const QFontMetricsF titleMetrics(painter.font());
-    painter.drawText(QPointF(x, y),
-                     titleMetrics.elidedText(furniture.title, Qt::ElideRight, box.width() - mm(20, dpi)));
+    painter.drawText(QPointF(x, y), titleMetrics.elidedText(furniture.title, Qt::ElideRight,
+                                                            box.width() - mm(20, dpi)));
     y += mm(5, dpi);
     painter.setFont(fontOf(8, dpi));
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     if (ratioScale > 0 && std::isfinite(ratioScale)) {
-        painter.drawText(QPointF(x, y), QStringLiteral("Scale 1:") +
-                                            english.toString(static_cast<qint64>(std::llround(ratioScale))));
-        static const double kKm[] = {0.1, 0.2, 0.25, 0.5, 1, 2, 2.5, 5, 10, 20, 25, 50, 100, 200, 500, 1000};
+        painter.drawText(QPointF(x, y),
+                         QStringLiteral("Scale 1:") +
+                             english.toString(static_cast<qint64>(std::llround(ratioScale))));
+        static const double kKm[] = {0.1, 0.2, 0.25, 0.5, 1,   2,   2.5, 5,
+                                     10,  20,  25,   50,  100, 200, 500, 1000};
         static const double kMiles[] = {0.1, 0.25, 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
         const double maxBar = std::min(50.0, (box.width() - mm(25, dpi)) * kMmPerInch / dpi);
-        const double km = barLength(kKm, static_cast<int>(std::size(kKm)), 1000.0, ratioScale, maxBar);
-        const double miles =
-            barLength(kMiles, static_cast<int>(std::size(kMiles)), kMetresPerMile, ratioScale, maxBar);
+        const double km =
+            barLength(kKm, static_cast<int>(std::size(kKm)), 1000.0, ratioScale, maxBar);
+        const double miles = barLength(kMiles, static_cast<int>(std::size(kMiles)), kMetresPerMile,
+                                       ratioScale, maxBar);
         if (km > 0)
             drawScaleBar(painter, QPointF(x, y + mm(2.5, dpi)), km, 1000.0, ratioScale,
                          QString::number(km) + QStringLiteral(" km"), dpi);
         if (miles > 0)
             drawScaleBar(painter, QPointF(x, y + mm(10, dpi)), miles, kMetresPerMile, ratioScale,
-                         QString::number(miles) + (miles == 1 ? QStringLiteral(" mile")
-                                                              : QStringLiteral(" miles")),
+                         QString::number(miles) +
+                             (miles == 1 ? QStringLiteral(" mile") : QStringLiteral(" miles")),
                          dpi);
     }
     y += mm(20, dpi);
@@ -337,9 +343,11 @@ void drawMapFurniture(QPainter& painter, const QRectF& target, const QRectF& pag
     painter.setFont(fontOf(6.5, dpi));
     const QFontMetricsF small(painter.font());
     if (!grid.lines.empty()) {
-        painter.drawText(QPointF(x, y), small.elidedText(
-            QStringLiteral("UTM grid %1 m, %2").arg(grid.spacingM).arg(grid.description),
-            Qt::ElideRight, box.width() - mm(6, dpi)));
+        painter.drawText(
+            QPointF(x, y),
+            small.elidedText(
+                QStringLiteral("UTM grid %1 m, %2").arg(grid.spacingM).arg(grid.description),
+                Qt::ElideRight, box.width() - mm(6, dpi)));
     }
     y += mm(3.5, dpi);
     if (mapCs)

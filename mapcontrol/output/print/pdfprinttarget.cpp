@@ -20,10 +20,9 @@ QString PdfPrintTarget::deviceName() const {
 }
 
 QPageLayout PdfPrintTarget::layout() const {
-    return QPageLayout(QPageSize(QPageSize::Letter),
-                       mLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(kMarginInches, kMarginInches, kMarginInches, kMarginInches),
-                       QPageLayout::Inch);
+    return QPageLayout(
+        QPageSize(QPageSize::Letter), mLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(kMarginInches, kMarginInches, kMarginInches, kMarginInches), QPageLayout::Inch);
 }
 
 QSizeF PdfPrintTarget::printableInches() const {
@@ -36,9 +35,8 @@ QPaintDevice* PdfPrintTarget::beginDocument(const QString& docName) {
     if (mCurrent.isEmpty()) {
         if (!mFiles)
             return nullptr;
-        const std::optional<QString> chosen =
-            mFiles->saveFile(QStringLiteral("Print to a PDF file"),
-                             QStringLiteral("PDF file (*.pdf)|*.pdf"));
+        const std::optional<QString> chosen = mFiles->saveFile(
+            QStringLiteral("Print to a PDF file"), QStringLiteral("PDF file (*.pdf)|*.pdf"));
         if (!chosen || chosen->isEmpty())
             return nullptr;
         mCurrent = *chosen;

@@ -68,7 +68,8 @@ void PrintModel::printFillPage() {
     QPainter painter;
     if (!painter.begin(device)) {
         mPrinter->endDocument();
-        mMessages.showMessage(QStringLiteral("The printer could not be opened."), MessageIcon::Error);
+        mMessages.showMessage(QStringLiteral("The printer could not be opened."),
+                              MessageIcon::Error);
         return;
     }
     const double dpi = device->logicalDpiX();
@@ -79,7 +80,8 @@ void PrintModel::printFillPage() {
     const QSizeF size(extent.width() * s, extent.height() * s);
     const QRectF target(page.center().x() - size.width() / 2, page.center().y() - size.height() / 2,
                         size.width(), size.height());
-    const double groundM = extent.width() * metresPerMapUnit(mMap->coordinateSystem().get(), extent);
+    const double groundM =
+        extent.width() * metresPerMapUnit(mMap->coordinateSystem().get(), extent);
     const double paperM = target.width() / dpi * 0.0254;
     printMapOnPage(painter, *mMap, target, page, dpi, groundM / paperM, furniture);
     painter.end();

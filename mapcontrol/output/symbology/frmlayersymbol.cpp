@@ -109,8 +109,10 @@ void frmLayerSymbol::buildTabs() {
     auto* unique = new QWidget;
     auto* f1 = new QFormLayout(unique);
     mUniqueField = fieldCombo("cboUniqueField", unique);
-    mUniqueOutlines = named(new QCheckBox(QStringLiteral("Draw outlines?"), unique), "chkUniqueOutlines");
-    auto* uniqueReset = named(new QPushButton(QStringLiteral("Reset legend"), unique), "cmdUniqueReset");
+    mUniqueOutlines =
+        named(new QCheckBox(QStringLiteral("Draw outlines?"), unique), "chkUniqueOutlines");
+    auto* uniqueReset =
+        named(new QPushButton(QStringLiteral("Reset legend"), unique), "cmdUniqueReset");
     mUniqueCaption = named(new QLabel(unique), "lblUniqueCaption");
     mUniqueLegend = named(new QListWidget(unique), "lstUniqueLegend");
     f1->addRow(QStringLiteral("Field:"), mUniqueField);
@@ -131,8 +133,10 @@ void frmLayerSymbol::buildTabs() {
     mClassCount->setRange(2, 12);
     mClassStart = named(new QPushButton(classes), "cmdStartColor");
     mClassEnd = named(new QPushButton(classes), "cmdEndColor");
-    mClassOutlines = named(new QCheckBox(QStringLiteral("Draw outlines?"), classes), "chkClassOutlines");
-    auto* classReset = named(new QPushButton(QStringLiteral("Reset Legend"), classes), "cmdClassReset");
+    mClassOutlines =
+        named(new QCheckBox(QStringLiteral("Draw outlines?"), classes), "chkClassOutlines");
+    auto* classReset =
+        named(new QPushButton(QStringLiteral("Reset Legend"), classes), "cmdClassReset");
     mClassLegend = named(new QListWidget(classes), "lstClassLegend");
     f2->addRow(QStringLiteral("Field:"), mClassField);
     f2->addRow(QStringLiteral("Classes:"), mClassCount);
@@ -164,7 +168,8 @@ void frmLayerSymbol::buildTabs() {
     mXOffset = fieldCombo("cboXOffset", labels);
     mYOffset = fieldCombo("cboYOffset", labels);
     mLabelDraw = named(new QCheckBox(QStringLiteral("Draw features"), labels), "chkDrawFeatures");
-    mLabelDuplicates = named(new QCheckBox(QStringLiteral("Allow duplicates"), labels), "chkAllowDuplicates");
+    mLabelDuplicates =
+        named(new QCheckBox(QStringLiteral("Allow duplicates"), labels), "chkAllowDuplicates");
     mLabelSplined = named(new QCheckBox(QStringLiteral("Splined text"), labels), "chkSplined");
     mLabelFlip = named(new QCheckBox(QStringLiteral("Flip"), labels), "chkFlip");
     f3->addRow(QStringLiteral("Text field:"), mLabelField);
@@ -201,7 +206,8 @@ void frmLayerSymbol::buildTabs() {
         placeRow->addWidget(mPlace[i]);
     }
     mPlacerDraw = named(new QCheckBox(QStringLiteral("Draw features"), placer), "chkPlacerDraw");
-    mPlacerDuplicates = named(new QCheckBox(QStringLiteral("Allow duplicates"), placer), "chkPlacerDuplicates");
+    mPlacerDuplicates =
+        named(new QCheckBox(QStringLiteral("Allow duplicates"), placer), "chkPlacerDuplicates");
     mMask = named(new QCheckBox(QStringLiteral("Mask labels"), placer), "chkMask");
     mMaskColor = named(new QPushButton(placer), "cmdMaskColor");
     f4->addRow(QStringLiteral("Text field:"), mPlacerField);
@@ -274,9 +280,9 @@ bool frmLayerSymbol::Startup() {
     mSingleStyle->clear();
     mSingleStyle->addItems(LayerSymbologyModel::styleNames(mModel.symbolType));
     const bool polygons = mModel.symbolType == SymbolType::Fill;
-    for (QWidget* w : {static_cast<QWidget*>(mSingleOutlines),
-                       static_cast<QWidget*>(mSingleOutlineColor),
-                       static_cast<QWidget*>(mUniqueOutlines), static_cast<QWidget*>(mClassOutlines)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(mSingleOutlines), static_cast<QWidget*>(mSingleOutlineColor),
+          static_cast<QWidget*>(mUniqueOutlines), static_cast<QWidget*>(mClassOutlines)})
         w->setVisible(polygons);
     for (QRadioButton* r : mPlace)
         r->setEnabled(!polygons);

@@ -89,9 +89,9 @@ QStringList LayerSymbologyModel::styleNames(SymbolType type) {
     case SymbolType::Fill:
         break;
     }
-    return {"Solid fill",        "Transparent fill", "Horizontal fill",    "Vertical fill",
-            "Upward diagonal",   "Downward diagonal", "Cross fill",        "Diagonal cross fill",
-            "Light gray fill",   "Gray fill",         "Dark gray fill"};
+    return {"Solid fill",      "Transparent fill",  "Horizontal fill", "Vertical fill",
+            "Upward diagonal", "Downward diagonal", "Cross fill",      "Diagonal cross fill",
+            "Light gray fill", "Gray fill",         "Dark gray fill"};
 }
 
 bool LayerSymbologyModel::Startup() {
@@ -260,7 +260,8 @@ void LayerSymbologyModel::loadTab(int t) {
             if (i == 0)
                 elevation.legend << QStringLiteral("Less Than ") + number00(z->breakValue(0));
             else if (i == n)
-                elevation.legend << QStringLiteral("Greater Than ") + number00(z->breakValue(n - 1));
+                elevation.legend << QStringLiteral("Greater Than ") +
+                                        number00(z->breakValue(n - 1));
             else
                 elevation.legend << number00(z->breakValue(i - 1)) + QStringLiteral(" - ") +
                                         number00(z->breakValue(i));

@@ -60,10 +60,10 @@ public:
     QString lblPanelDesc;
     int tab = SingleTab;
     bool elevationEnabled = false;
-    bool applyEnabled = true; // Apply and OK
+    bool applyEnabled = true;                 // Apply and OK
     SymbolType symbolType = SymbolType::Fill; // of the layer's shapes
-    QStringList allFields;     // every field of the table
-    QStringList numericFields; // "FeatureID", then the fields of type 3 or 5
+    QStringList allFields;                    // every field of the table
+    QStringList numericFields;                // "FeatureID", then the fields of type 3 or 5
 
     struct Single {
         OleColor color = 0;
@@ -86,7 +86,7 @@ public:
 
     struct Classes {
         QString field;
-        int classes = 5; // 2 .. 12
+        int classes = 5;           // 2 .. 12
         OleColor start = 0xC0C0FF; // light red
         OleColor end = 0x000080;   // dark red
         bool drawOutlines = true;
@@ -113,7 +113,7 @@ public:
         QString field;
         QFont font = QFont(QStringLiteral("MS Sans Serif"), 10);
         OleColor textColor = 0;
-        int height = 500; // slider 1 .. 1000
+        int height = 500;  // slider 1 .. 1000
         int placement = 0; // "Place on", "Place above", "Place below"
         bool drawFeatures = true;
         bool allowDuplicates = false;

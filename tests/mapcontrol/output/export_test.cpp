@@ -27,8 +27,9 @@ TEST(WorldFile, NameReplacesOnlyTheFileNamesExtension) {
 }
 
 TEST(WorldFile, TextGivesTheCentreOfTheFirstPixel) {
-    EXPECT_EQ(worldFileText(5, 500000, 4104000),
-              " 5 \r\n0.00000000000000\r\n0.00000000000000\r\n-5 \r\n 500002.5 \r\n 4103997.5 \r\n");
+    EXPECT_EQ(
+        worldFileText(5, 500000, 4104000),
+        " 5 \r\n0.00000000000000\r\n0.00000000000000\r\n-5 \r\n 500002.5 \r\n 4103997.5 \r\n");
     // A negative x keeps its sign and has no blank in front.
     EXPECT_EQ(worldFileText(0.001, -122.5, 37.5),
               " 0.001 \r\n0.00000000000000\r\n0.00000000000000\r\n-0.001 \r\n-122.4995 \r\n"

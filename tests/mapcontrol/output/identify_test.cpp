@@ -34,9 +34,9 @@ protected:
               "500050 4100050))",
               {"", 10000.0}}}));
         // Points without any text field.
-        ASSERT_TRUE(test::writeShapefile(d, "posts", "point", 32610, {{"HEIGHT", true}},
-                                         {{"POINT (500060 4100140)", {12.5}},
-                                          {"POINT (500180 4100180)", {3.0}}}));
+        ASSERT_TRUE(test::writeShapefile(
+            d, "posts", "point", 32610, {{"HEIGHT", true}},
+            {{"POINT (500060 4100140)", {12.5}}, {"POINT (500180 4100180)", {3.0}}}));
         // The same kind of point, in geographic coordinates (converted from UTM by PROJ):
         // (500020, 4100020) in zone 10N.
         ASSERT_TRUE(test::writeShapefile(d, "hidden", "point", 32610, {{"NAME"}},
@@ -97,7 +97,8 @@ TEST_F(Identify, OverlappingFeaturesOfSeveralLayersInLayerAndRecordOrder) {
     p = at(500070, 4100070);
     model.Identify(p.x(), p.y());
     EXPECT_EQ(model.cboIDList, QStringList({"North parcel", "1"}));
-    EXPECT_EQ(model.lstFeatList, QStringList({"FeatureId = 0", "NAME = North parcel", "AREA = 8100"}));
+    EXPECT_EQ(model.lstFeatList,
+              QStringList({"FeatureId = 0", "NAME = North parcel", "AREA = 8100"}));
     model.Identify_list(1);
     EXPECT_EQ(model.lstFeatList, QStringList({"FeatureId = 1", "NAME = ", "AREA = 10000"}));
 }
@@ -128,14 +129,16 @@ TEST_F(Identify, ALayerInAnotherSystemIsSearchedInItsOwn) {
     ASSERT_TRUE(view.addLayer(layer));
     QPointF p = at(500181, 4100181);
     model.Identify(p.x(), p.y());
-    EXPECT_TRUE(model.cboIDList.contains("geographic post")) << model.cboIDList.join("|").toStdString();
+    EXPECT_TRUE(model.cboIDList.contains("geographic post"))
+        << model.cboIDList.join("|").toStdString();
     p = at(500186, 4100180);
     model.Identify(p.x(), p.y());
     EXPECT_FALSE(model.cboIDList.contains("geographic post"));
 }
 
 TEST_F(Identify, ImageLayersAreNotSearched) {
-    auto image = std::make_shared<ImageLayer>(QStringLiteral(SHARED_DATA_DIR) + "/grid/ndvi/hdr.adf");
+    auto image =
+        std::make_shared<ImageLayer>(QStringLiteral(SHARED_DATA_DIR) + "/grid/ndvi/hdr.adf");
     if (!image->valid())
         GTEST_SKIP() << "no grid fixture";
     ASSERT_TRUE(view.addLayer(image));

@@ -42,10 +42,10 @@ QJsonObject gdalInfo(const QString& path) {
 QImage pdfPage(const QString& pdf, int dpi) {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    if (!runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
-                                              QStringLiteral("-f"), QStringLiteral("1"),
-                                              QStringLiteral("-singlefile"), QStringLiteral("-png"),
-                                              pdf, prefix}))
+    if (!runTool(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                  QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
+                  prefix}))
         return {};
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }

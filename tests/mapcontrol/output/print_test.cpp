@@ -69,15 +69,14 @@ TEST_P(RatioText, ParsesLikeTheDialog) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RatioText,
-    ::testing::Values(RatioCase{"24000", 24000}, RatioCase{" 24,000 ", 24000},
-                      RatioCase{"24000.4", 24000}, RatioCase{"24000.5", 24000},
-                      RatioCase{"24001.5", 24002}, RatioCase{"2.5e4", 25000},
-                      RatioCase{"0", 0}, RatioCase{"abc", -1}, RatioCase{"", -1},
-                      RatioCase{"24000m", -1}, RatioCase{",5", -1},
-                      RatioCase{"2147483647", 2147483647}, RatioCase{"2147483648", -1},
-                      RatioCase{"-24000", -1}));
+INSTANTIATE_TEST_SUITE_P(Texts, RatioText,
+                         ::testing::Values(RatioCase{"24000", 24000}, RatioCase{" 24,000 ", 24000},
+                                           RatioCase{"24000.4", 24000}, RatioCase{"24000.5", 24000},
+                                           RatioCase{"24001.5", 24002}, RatioCase{"2.5e4", 25000},
+                                           RatioCase{"0", 0}, RatioCase{"abc", -1},
+                                           RatioCase{"", -1}, RatioCase{"24000m", -1},
+                                           RatioCase{",5", -1}, RatioCase{"2147483647", 2147483647},
+                                           RatioCase{"2147483648", -1}, RatioCase{"-24000", -1}));
 
 // ---- The print object's checks and messages
 
@@ -184,10 +183,12 @@ TEST_P(PrintObjectRefuses, WithItsMessageAndPrintsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Checks, PrintObjectRefuses,
     ::testing::Values(
-        RefusalCase{"Unknown", 24000, true,
-                    "Map units property not correctly set.\nSet it as a string, FEET, METERS, or DD."},
-        RefusalCase{"meters", 24000, true,
-                    "Map units property not correctly set.\nSet it as a string, FEET, METERS, or DD."},
+        RefusalCase{
+            "Unknown", 24000, true,
+            "Map units property not correctly set.\nSet it as a string, FEET, METERS, or DD."},
+        RefusalCase{
+            "meters", 24000, true,
+            "Map units property not correctly set.\nSet it as a string, FEET, METERS, or DD."},
         RefusalCase{"Meters", 24000, false,
                     "Please set MapControl property before using\nthe PrintNow method."},
         RefusalCase{"Meters", 0, true,
@@ -242,8 +243,8 @@ TEST(PrintDialog, UnitsStayWithTheDialogAndUnknownIsRefused) {
 
 TEST(PrintGrid, SpacingFollowsTheScale) {
     // 1 km at the topographic scales; otherwise lines at least 25 mm apart.
-    const std::pair<double, double> cases[] = {{24000, 1000}, {25000, 1000}, {50000, 2000},
-                                               {10000, 500},  {100000, 5000}, {2000, 100},
+    const std::pair<double, double> cases[] = {{24000, 1000},  {25000, 1000},  {50000, 2000},
+                                               {10000, 500},   {100000, 5000}, {2000, 100},
                                                {250000, 10000}};
     for (auto [ratio, spacing] : cases)
         EXPECT_EQ(gridSpacingMetres(ratio), spacing) << ratio;
@@ -340,9 +341,12 @@ TEST_F(PdfAtScale, TheSquareIs100MillimetresAndTheGridLinesOneKilometreApart) {
     }
     ASSERT_EQ(lines.size(), 2u);
     const double kmOnPaper = 1000.0 / 24000 * 1000; // 41.667 mm
-    RecordProperty("square_width_mm", QString::number(square.width() * mmPerPixel, 'f', 3).toStdString());
-    RecordProperty("square_height_mm", QString::number(square.height() * mmPerPixel, 'f', 3).toStdString());
-    RecordProperty("grid_spacing_mm", QString::number((lines[1] - lines[0]) * mmPerPixel, 'f', 3).toStdString());
+    RecordProperty("square_width_mm",
+                   QString::number(square.width() * mmPerPixel, 'f', 3).toStdString());
+    RecordProperty("square_height_mm",
+                   QString::number(square.height() * mmPerPixel, 'f', 3).toStdString());
+    RecordProperty("grid_spacing_mm",
+                   QString::number((lines[1] - lines[0]) * mmPerPixel, 'f', 3).toStdString());
     EXPECT_NEAR((lines[1] - lines[0]) * mmPerPixel, kmOnPaper, 0.3);
     EXPECT_NEAR((lines[0] - square.left()) * mmPerPixel, kmOnPaper, 0.3);
 }

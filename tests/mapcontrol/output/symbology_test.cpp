@@ -14,9 +14,16 @@ namespace {
 QString square(double x, double y, double s, const char* z = nullptr) {
     if (z)
         return QStringLiteral("POLYGON Z ((%1 %2 %5,%1 %4 %5,%3 %4 %5,%3 %2 %5,%1 %2 %5))")
-            .arg(x).arg(y).arg(x + s).arg(y + s).arg(QString::fromLatin1(z));
+            .arg(x)
+            .arg(y)
+            .arg(x + s)
+            .arg(y + s)
+            .arg(QString::fromLatin1(z));
     return QStringLiteral("POLYGON ((%1 %2,%1 %4,%3 %4,%3 %2,%1 %2))")
-        .arg(x).arg(y).arg(x + s).arg(y + s);
+        .arg(x)
+        .arg(y)
+        .arg(x + s)
+        .arg(y + s);
 }
 
 // Five 16 m squares in a row, values 0, 25, 50, 75, 100, names A A B B C; one metre a pixel
@@ -133,9 +140,8 @@ TEST_F(Symbology, ClassBreaksOverZeroToAHundredWithoutOutlines) {
     model.classes.classes = 5;
     model.classes.drawOutlines = false;
     model.resetClassLegend();
-    EXPECT_EQ(model.classes.legend,
-              QStringList({"Less than 20.00", "20.00 - 40.00", "40.00 - 60.00", "60.00 - 80.00",
-                           ">= 80.00"}));
+    EXPECT_EQ(model.classes.legend, QStringList({"Less than 20.00", "20.00 - 40.00",
+                                                 "40.00 - 60.00", "60.00 - 80.00", ">= 80.00"}));
     model.apply();
     draw();
     // Values 0 .. 100 fall into classes 0 .. 4: first and last ramp colours at the ends.
@@ -196,9 +202,8 @@ TEST_F(Symbology, ElevationClassesSpreadOverTheLayersZRange) {
     model.elevation.classes = 4;
     model.resetElevationLegend();
     // 100 .. 500 in four classes: breaks 200, 300, 400.
-    EXPECT_EQ(model.elevation.legend,
-              QStringList({"Less Than 200.00", "200.00 - 300.00", "300.00 - 400.00",
-                           "Greater Than 400.00"}));
+    EXPECT_EQ(model.elevation.legend, QStringList({"Less Than 200.00", "200.00 - 300.00",
+                                                   "300.00 - 400.00", "Greater Than 400.00"}));
     model.apply();
     draw();
     EXPECT_EQ(centre(0), toQColor(0xC0C0FF));
