@@ -323,18 +323,18 @@ PolygonPtr polygonOf(const QJSValue& list) {
 
 } // namespace
 
-int ScriptHost::addObject(const QString& name, const QJSValue& spec) {
+int ScriptHost::addObject(const QString& name, const QJSValue& fields) {
     ModuleState& s = moduleState();
-    auto has = [&](const char* key) { return spec.hasProperty(QString::fromLatin1(key)); };
-    auto num = [&](const char* key) { return spec.property(QString::fromLatin1(key)).toNumber(); };
-    auto text = [&](const char* key) { return spec.property(QString::fromLatin1(key)).toString(); };
+    auto has = [&](const char* key) { return fields.hasProperty(QString::fromLatin1(key)); };
+    auto num = [&](const char* key) { return fields.property(QString::fromLatin1(key)).toNumber(); };
+    auto text = [&](const char* key) { return fields.property(QString::fromLatin1(key)).toString(); };
     auto flag = [&](const char* key, bool otherwise) {
-        return has(key) ? spec.property(QString::fromLatin1(key)).toBool() : otherwise;
+        return has(key) ? fields.property(QString::fromLatin1(key)).toBool() : otherwise;
     };
-    auto colour = [&] { return static_cast<qint32>(spec.property(QStringLiteral("color")).toInt()); };
+    auto colour = [&] { return static_cast<qint32>(fields.property(QStringLiteral("color")).toInt()); };
     auto area = [&] {
         auto a = std::make_shared<clsArea>();
-        a->setAreaPolygon(polygonOf(spec.property(QStringLiteral("points"))));
+        a->setAreaPolygon(polygonOf(fields.property(QStringLiteral("points"))));
         a->setAreaname(text("name"));
         a->setAreaColor(colour());
         a->Visible = flag("visible", true);
@@ -346,20 +346,20 @@ int ScriptHost::addObject(const QString& name, const QJSValue& spec) {
         a->ShadeBool = flag("shade", false);
         a->ShadeValue = static_cast<quint8>(num("shadeValue"));
         a->ShadeColor = static_cast<quint8>(num("shadeColor"));
-        const QJSValue grid = spec.property(QStringLiteral("grid"));
+        const QJSValue grid = fields.property(QStringLiteral("grid"));
         for (int i = 0; i < grid.property(QStringLiteral("length")).toInt(); ++i)
             a->AddGridLine(lineOf(grid.property(static_cast<quint32>(i))));
         return a;
     };
     auto trail = [&] {
         auto t = std::make_shared<clsTrail>();
-        t->setAreaLine(lineOf(spec.property(QStringLiteral("points"))));
+        t->setAreaLine(lineOf(fields.property(QStringLiteral("points"))));
         t->setTrailName(text("name"));
         t->setAreaColor(colour());
         t->Visible = flag("visible", true);
         t->Selected = flag("selected", false);
         if (has("buffer")) {
-            t->setBufferPoly(polygonOf(spec.property(QStringLiteral("buffer"))));
+            t->setBufferPoly(polygonOf(fields.property(QStringLiteral("buffer"))));
             t->setBufferColor(static_cast<qint32>(num("bufferColor")));
         }
         return t;
@@ -412,7 +412,7 @@ int ScriptHost::addObject(const QString& name, const QJSValue& spec) {
         count = s.colProbabilityRings->count();
     } else if (name == QLatin1String("colBearings")) {
         auto b = std::make_shared<clsBearing>();
-        const Points ends = pointsOf(spec.property(QStringLiteral("points")));
+        const Points ends = pointsOf(fields.property(QStringLiteral("points")));
         if (ends.count() == 2) {
             b->setBearingPoint1(std::make_shared<Point>(ends.item(0)));
             b->setBearingPoint2(std::make_shared<Point>(ends.item(1)));
@@ -424,8 +424,8 @@ int ScriptHost::addObject(const QString& name, const QJSValue& spec) {
     } else if (name == QLatin1String("colSectors")) {
         auto sector = std::make_shared<clsSecA>();
         sector->SecColor = colour();
-        const QJSValue lines = spec.property(QStringLiteral("lines"));
-        const QJSValue angles = spec.property(QStringLiteral("angles"));
+        const QJSValue lines = fields.property(QStringLiteral("lines"));
+        const QJSValue angles = fields.property(QStringLiteral("angles"));
         for (int i = 0; i < lines.property(QStringLiteral("length")).toInt(); ++i) {
             sector->SectorLines->add(lineOf(lines.property(static_cast<quint32>(i))));
             sector->SectorAngles->add(angles.property(static_cast<quint32>(i)).toString());
@@ -437,12 +437,12 @@ int ScriptHost::addObject(const QString& name, const QJSValue& spec) {
         call->CallName = text("name");
         call->CallColor = colour();
         call->Visible = flag("visible", true);
-        for (const Point& p : pointsOf(spec.property(QStringLiteral("points"))))
+        for (const Point& p : pointsOf(fields.property(QStringLiteral("points"))))
             call->CallPoints->add(std::make_shared<clsCallPoint>(p.x(), p.y()));
         s.colCallAssignments->add(call);
         count = s.colCallAssignments->count();
     } else if (name == QLatin1String("GPSTrackPoints")) {
-        for (const Point& p : pointsOf(spec.property(QStringLiteral("points"))))
+        for (const Point& p : pointsOf(fields.property(QStringLiteral("points"))))
             s.GPSTrackPoints.push_back({p.x(), p.y()});
         count = static_cast<int>(s.GPSTrackPoints.size());
     } else {

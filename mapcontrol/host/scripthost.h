@@ -72,7 +72,7 @@ public:
     Q_INVOKABLE QStringList visibleMenu();
     // Appends a mission object, described by a plain object, to a shared collection (or a fix
     // to "GPSTrackPoints") and refreshes the map; the collection's new count. See the README.
-    Q_INVOKABLE int addObject(const QString& collection, const QJSValue& spec);
+    Q_INVOKABLE int addObject(const QString& collection, const QJSValue& fields);
     Q_INVOKABLE void onNextDialog(const QJSValue& handler);
     Q_INVOKABLE int layerCount() const;
     // Shows the rectangle (map coordinates) on the map; false when the map refuses it.
