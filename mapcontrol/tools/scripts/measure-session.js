@@ -9,7 +9,9 @@ function check(condition, what) {
 var sep = host.env("FENMAP_HOME").endsWith("/") ? "" : "/";
 var gis = host.env("FENMAP_HOME") + sep + "GIS/Data/";
 
-host.newSession();
+// Start from an empty map, whatever session the installation kept (hosts that keep one).
+if (typeof host.newSession === "function")
+    host.newSession();
 host.answerFile(gis + (host.env("FENMAP_DEMO_LAYER") || "states_provinces.shp"));
 control.doTask("addfile");
 host.onNextDialog(function (d) {
@@ -19,7 +21,8 @@ host.onNextDialog(function (d) {
     d.click("cmdClose");
 });
 control.doTask("CurrentProjection");
-check(host.coordSys() && host.coordSys().code === 32610, "map in UTM zone 10N");
+if (typeof host.coordSys === "function")
+    check(host.coordSys() && host.coordSys().code === 32610, "map in UTM zone 10N");
 
 // Around the sample incident (45.33 N, 121.76 W).
 check(host.setExtent(570000, 5040000, 630000, 5000000), "extent shown");

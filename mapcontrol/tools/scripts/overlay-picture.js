@@ -11,7 +11,9 @@ function check(condition, what) {
 var sep = host.env("FENMAP_HOME").endsWith("/") ? "" : "/";
 var gis = host.env("FENMAP_HOME") + sep + "GIS/Data/";
 
-host.newSession();
+// Start from an empty map, whatever session the installation kept (hosts that keep one).
+if (typeof host.newSession === "function")
+    host.newSession();
 host.answerFile(gis + (host.env("FENMAP_DEMO_LAYER") || "states_provinces.shp"));
 control.doTask("addfile");
 host.onNextDialog(function (d) {
