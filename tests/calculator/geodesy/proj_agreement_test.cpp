@@ -160,6 +160,38 @@ TEST(ProjAgreement, UtmForwardAndInverseOnEveryDatumZoneAndHemisphere) {
     EXPECT_LT(roundTrip.value, 1e-9) << roundTrip.where;
 }
 
+// The grid convergence against PROJ's meridian convergence (proj_factors),
+// sign included: positive where grid north lies east of true north. The
+// calculator's series carries its own third-order term, about three times the
+// textbook one (2.1242 against PROJ's 2.1223 degrees at 45 N, 3 degrees from
+// the meridian); at 3.5 degrees from the meridian that stays below 0.004
+// degree.
+TEST(ProjAgreement, ConvergenceMatchesMeridianConvergenceWithItsSign) {
+    Context ctx(proj_context_create());
+    Worst worst;
+    for (int datum : {13, 22}) {
+        for (int zone = 1; zone <= 60; ++zone) {
+            for (bool south : {false, true}) {
+                Operation op = create(ctx.get(), "+proj=utm +zone=" + std::to_string(zone) +
+                                                     (south ? " +south" : "") + ellipsoidOf(datum));
+                ASSERT_TRUE(op);
+                const utm projection(datum, (6.0 * zone - 183.0) * kDeg, south ? -1.0 : 1.0);
+                for (const auto& [lon, lat] : zonePoints(zone, south)) {
+                    const PJ_FACTORS f = proj_factors(op.get(), proj_coord(lon, lat, 0, 0));
+                    const double ours = projection.convergence(lon, lat) / kDeg;
+                    const double theirs = f.meridian_convergence / kDeg;
+                    char at[96];
+                    std::snprintf(at, sizeof at, "datum %d zone %d%s lon %.4f lat %.4f", datum,
+                                  zone, south ? "S" : "N", lon / kDeg, lat / kDeg);
+                    worst.take(std::fabs(ours - theirs), at);
+                    EXPECT_NEAR(ours, theirs, 0.004) << at;
+                }
+            }
+        }
+    }
+    std::printf("convergence vs PROJ: %.5f degree at %s\n", worst.value, worst.where.c_str());
+}
+
 // Positions spread over the globe: longitude, latitude in degrees, height in
 // metres.
 struct Position {
