@@ -66,9 +66,12 @@ ToolResult addText(ToolContext& ctx, const ToolClick& click) {
     label->MapPnt = std::make_shared<Point>(ctx.toMapPoint(click.x, click.y));
     label->PntColor = chosenColor(ctx);
     const QString text = askText(ctx, kLabelCaption).value_or(QString());
-    const QString tooLong = textTooLong(QStringLiteral("A label"), text, kLabelTextMax);
-    if (!tooLong.isEmpty()) {
-        ctx.messages.showMessage(tooLong, MessageIcon::Warning);
+    QString refused = textTooLong(QStringLiteral("A label"), text, kLabelTextMax);
+    // "PI" in Name marks a point of interest: such a label would come back as one.
+    if (text == QLatin1String("PI"))
+        refused = QStringLiteral("A label cannot read \"PI\": that name marks points of interest.");
+    if (!refused.isEmpty()) {
+        ctx.messages.showMessage(refused, MessageIcon::Warning);
         return ToolResult::Continue;
     }
     label->PntName = text;

@@ -6,7 +6,8 @@
 // Records carry the day they were drawn on (DayID), so they come back with that day. A point
 // of interest keeps its name in "Desc" (20 characters), a label its text in "Name" (60
 // characters; "Desc" gets its first 20 as a short form): longer input is refused with a
-// message naming the limit, so nothing comes back cut.
+// message naming the limit, so nothing comes back cut. A label reading "PI" is refused too:
+// that Name marks a point of interest.
 #pragma once
 
 #include "prompts.h"

@@ -213,13 +213,17 @@ TEST_F(DrawTools, PointsAndLabelsKeepTheirWholeText) {
     clickAt(551000, 4150000);
     EXPECT_EQ(state.colTextLabels->count(), 0);
     prompts.colors = {34};
+    prompts.texts = {QStringLiteral("PI")}; // would load as a point of interest
+    clickAt(551000, 4150000);
+    EXPECT_EQ(state.colTextLabels->count(), 0);
+    prompts.colors = {34};
     prompts.texts = {sixty};
     clickAt(551000, 4150000);
     ASSERT_EQ(state.colTextLabels->count(), 1);
     EXPECT_EQ(records(folders.gisDataFolder, layer),
               (QStringList{QStringLiteral("PI|Twenty characters ok|0|12"),
                            sixty + QStringLiteral("|") + sixty.left(20) + QStringLiteral("|0|34")}));
-    EXPECT_EQ(sink.count(), 2) << sink.texts().join(QLatin1Char(0x0a)).toStdString();
+    EXPECT_EQ(sink.count(), 3) << sink.texts().join(QLatin1Char(0x0a)).toStdString();
     // Loaded again, the label has its whole text and the point its name.
     LoadMissionObjects(state, folders.gisDataFolder, state.MissionID, state.DayID,
                        view.coordinateSystem());
