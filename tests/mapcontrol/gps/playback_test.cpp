@@ -224,7 +224,7 @@ TEST_F(PlaybackTest, StatesAndButtons) {
     EXPECT_EQ(mTrack.size(), 4u);
 
     // Choosing no file leaves the log loaded.
-    files.answers.push_back(std::nullopt);
+    files.answers.push_back(QString());
     playback.loadFromChooser(files);
     EXPECT_EQ(playback.lineCount(), 3);
     EXPECT_EQ(mTrack.size(), 4u);

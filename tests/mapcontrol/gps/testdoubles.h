@@ -28,8 +28,8 @@ public:
     std::vector<ShownMessage> shown;
 };
 
-// Answers open and save dialogs from one queue (nullopt: cancelled); remembers which kind
-// of dialog was asked for.
+// Answers open and save dialogs from one queue (a null QString: cancelled); remembers which
+// kind of dialog was asked for.
 class QueuedFiles : public FileChooser {
 public:
     std::optional<QString> openFile(const QString&, const QString& filter,
@@ -44,7 +44,7 @@ public:
         filters.push_back(filter);
         return next();
     }
-    std::deque<std::optional<QString>> answers;
+    std::deque<QString> answers;
     std::vector<QString> asked;
     std::vector<QString> filters;
 
@@ -53,8 +53,11 @@ private:
         if (answers.empty()) {
             return std::nullopt;
         }
-        auto a = answers.front();
+        const QString a = answers.front();
         answers.pop_front();
+        if (a.isNull()) {
+            return std::nullopt;
+        }
         return a;
     }
 };

@@ -180,7 +180,7 @@ TEST(GpsOutputModelTest, ListChecksAndWriting) {
     model.browse(files);
     EXPECT_EQ(files.asked, (std::vector<QString>{"save"}));
     EXPECT_EQ(model.fileName, dir.filePath(QStringLiteral("ridge.gps")));
-    files.answers.push_back(std::nullopt);
+    files.answers.push_back(QString());
     model.browse(files);
     EXPECT_EQ(model.fileName, dir.filePath(QStringLiteral("ridge.gps")));
 
