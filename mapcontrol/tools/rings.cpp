@@ -8,6 +8,7 @@
 #include <geodesic.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace fenmap {
@@ -184,14 +185,20 @@ SecAPtr makeSector(const LinePtr& line, const SubjectProfile& profile, qint32 co
         return nullptr;
     auto sector = std::make_shared<clsSecA>();
     sector->SecColor = color;
+    const double lengthD = line->length();
+    if (!(lengthD <= std::numeric_limits<float>::max()))
+        return nullptr;
     const float a = static_cast<float>(GetLineAngle(p1, p2) * 180 / std::numbers::pi);
-    const float length = static_cast<float>(line->length());
+    const float length = static_cast<float>(lengthD);
     sector->SectorLines->add(line);
     sector->SectorAngles->add(QStringLiteral("0"));
     for (const double width :
          {profile.navgsecahi, profile.navgseca75, profile.navgseca50, profile.navgseca25}) {
+        // Single precision, as the profile's columns are; a width beyond its range is no width.
+        if (!(std::abs(width) <= std::numeric_limits<float>::max()))
+            continue;
         const float w = static_cast<float>(width);
-        if (w == 0 || !std::isfinite(w))
+        if (w == 0)
             continue;
         const float h = w / 2;
         for (const float angle : {a + h, a - h}) {
