@@ -16,6 +16,8 @@
 #include "frmidentify.h"
 #include "frmlayersymbol.h"
 #include "frmprint.h"
+#include "frmgpsoutput.h"
+#include "nmeaform.h"
 #include "qtoutputprompts.h"
 
 #include <QAction>
@@ -510,6 +512,18 @@ void UserControl1::layerProperties() {
         form.exec();
     mMap->refresh();
     mLegend->refresh(true);
+}
+
+// ---- GPS: log playback and waypoint export
+
+void UserControl1::readNmea() {
+    showNmeaForm(this, mMap, *mMessages, *mFiles);
+}
+
+void UserControl1::mapRoute() {
+    ReleaseTools();
+    const CoordSysPtr mapCs = mMap->coordinateSystem();
+    runMapRoute(this, *mMessages, *mFiles, mapCs.get());
 }
 
 } // namespace fenmap

@@ -140,6 +140,8 @@ private:
     void refreshMap() override;
     void printMap() override;
     void exportImage() override;
+    void readNmea() override;
+    void mapRoute() override;
     // "Layer Properties" of the legend menu: the symbology dialog for that layer.
     void layerProperties();
     void setMousePointer(int code) override;
