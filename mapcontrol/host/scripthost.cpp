@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -465,6 +466,78 @@ int ScriptHost::layerCount() const {
 bool ScriptHost::setExtent(double left, double top, double right, double bottom) {
     UserControl1* c = mWindow.control();
     return c && c->Map1()->setExtent(Rectangle(left, top, right, bottom));
+}
+
+QJSValue ScriptHost::layers() {
+    QJSValue list = mEngine.newArray();
+    if (UserControl1* c = mWindow.control()) {
+        for (int i = 0; i < c->Map1()->layerCount(); ++i) {
+            const LayerPtr layer = c->Map1()->layer(i);
+            QJSValue entry = mEngine.newObject();
+            entry.setProperty(QStringLiteral("name"), layer ? layer->name() : QString());
+            entry.setProperty(QStringLiteral("file"), c->layerSourceFile(i));
+            entry.setProperty(QStringLiteral("visible"), layer && layer->visible());
+            const Symbol* symbol = c->Map1()->view().symbolOf(i);
+            entry.setProperty(QStringLiteral("color"),
+                              symbol ? static_cast<int>(symbol->color()) : -1);
+            list.setProperty(static_cast<quint32>(i), entry);
+        }
+    }
+    return list;
+}
+
+bool ScriptHost::setLayerVisible(int index, bool visible) {
+    UserControl1* c = mWindow.control();
+    const LayerPtr layer = c ? c->Map1()->layer(index) : nullptr;
+    if (!layer)
+        return false;
+    layer->setVisible(visible);
+    c->legend1()->refresh(true);
+    c->Map1()->refresh();
+    return true;
+}
+
+bool ScriptHost::setLayerColor(int index, int bgr) {
+    UserControl1* c = mWindow.control();
+    Symbol* symbol = c ? c->Map1()->view().layerSymbol(index) : nullptr;
+    if (!symbol)
+        return false;
+    symbol->setColor(static_cast<OleColor>(bgr));
+    c->legend1()->refresh(true);
+    c->Map1()->refresh();
+    return true;
+}
+
+QJSValue ScriptHost::extent() {
+    QJSValue edges = mEngine.newArray();
+    UserControl1* c = mWindow.control();
+    if (!c || c->Map1()->extent().isEmpty())
+        return edges;
+    const Rectangle r = c->Map1()->extent();
+    const double values[] = {r.left(), r.top(), r.right(), r.bottom()};
+    for (quint32 i = 0; i < 4; ++i)
+        edges.setProperty(i, values[i]);
+    return edges;
+}
+
+QJSValue ScriptHost::coordSys() {
+    UserControl1* c = mWindow.control();
+    const CoordSysPtr cs = c ? c->Map1()->coordinateSystem() : nullptr;
+    if (!cs)
+        return QJSValue(QJSValue::NullValue);
+    QJSValue v = mEngine.newObject();
+    v.setProperty(QStringLiteral("code"), cs->typeCode());
+    v.setProperty(QStringLiteral("name"), cs->name());
+    v.setProperty(QStringLiteral("projected"), cs->isProjected());
+    return v;
+}
+
+void ScriptHost::newSession() {
+    mWindow.newSession();
+}
+
+bool ScriptHost::consoleVisible() const {
+    return mWindow.console() && mWindow.console()->isVisible();
 }
 
 bool ScriptHost::screenshot(const QString& path) {

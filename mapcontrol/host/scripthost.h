@@ -78,6 +78,21 @@ public:
     // Shows the rectangle (map coordinates) on the map; false when the map refuses it.
     Q_INVOKABLE bool setExtent(double left, double top, double right, double bottom);
     Q_INVOKABLE bool screenshot(const QString& path);
+    // The map's layers, top first: [{name, file, visible, color}] (file empty when not known;
+    // color the layer symbol's, -1 for layers without one).
+    Q_INVOKABLE QJSValue layers();
+    // Shows or hides a layer, or gives its symbol another colour (as the legend's check box and
+    // the symbol dialog do); false out of range.
+    Q_INVOKABLE bool setLayerVisible(int index, bool visible);
+    Q_INVOKABLE bool setLayerColor(int index, int bgr);
+    // The extent shown: [left, top, right, bottom] in map units; empty before any.
+    Q_INVOKABLE QJSValue extent();
+    // The map's coordinate system: {code, name, projected}; null for none.
+    Q_INVOKABLE QJSValue coordSys();
+    // "New session": an empty map on a new control, saved as this installation's session.
+    Q_INVOKABLE void newSession();
+    // Whether the script console is shown (View menu).
+    Q_INVOKABLE bool consoleVisible() const;
     Q_INVOKABLE void quit(int code = 0);
     Q_INVOKABLE void print(const QString& text);
     // An environment variable's value; empty when unset.

@@ -11,6 +11,7 @@
 #include "preconfig.h"
 #include "annotate.h"
 #include "selection.h"
+#include "projectormodel.h"
 #include "qtprompts.h"
 #include "frmexportmap.h"
 #include "frmidentify.h"
@@ -35,7 +36,11 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 static void initToolbarIcons() {
     Q_INIT_RESOURCE(icons);
@@ -374,10 +379,11 @@ void UserControl1::syncToolbar() {
 }
 
 void UserControl1::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    if (event)
+        QWidget::resizeEvent(event);
     const int w = width();
     const int h = height();
-    const FrameLayout layout = frameLayoutFor(w * kTwipsPerPixel, h * kTwipsPerPixel);
+    const FrameLayout layout = frameLayoutFor(w * kTwipsPerPixel, h * kTwipsPerPixel, mLegendTwips);
     const int top = px(360);
     const int toolbarHeight = px(390);
     mToolbarWidget->setGeometry(0, 0, w, toolbarHeight);
@@ -387,7 +393,7 @@ void UserControl1::resizeEvent(QResizeEvent* event) {
     const int legendHeight = std::max(mLegendHeight, 0) > 0 ? mLegendHeight : h - top;
     mLegend->setGeometry(0, top, legendWidth, std::min(legendHeight, h - top - statusHeight));
     mLegend->setVisible(legendWidth > 0);
-    const int mapLeft = legendWidth > 0 ? px(1950) : 0;
+    const int mapLeft = legendWidth > 0 ? px(layout.legendWidthTwips - 50) : 0;
     mMap->setGeometry(mapLeft, top, px(layout.mapWidthTwips), px(layout.mapHeightTwips));
     // The day box and "New Overlay" sit on the map's lower edge, left of the status bar.
     const int rowTop = top + px(layout.mapHeightTwips) - px(375);
@@ -395,6 +401,8 @@ void UserControl1::resizeEvent(QResizeEvent* event) {
     mCommand1->setGeometry(mapLeft + px(2100), rowTop, px(1455), px(315));
     mText1->raise();
     mCommand1->raise();
+    // The map keeps its designed size; the status bar stays readable over its lower edge.
+    mStatusBar->raise();
 }
 
 void UserControl1::legendMouseDown(int index, int button, QPoint globalPosition) {
@@ -415,11 +423,76 @@ void UserControl1::removeMenuLayer() {
 
 // ---- Actions of the dispatch table
 
+namespace {
+std::vector<LayerPtr> layersOf(const MapWindow& map) {
+    std::vector<LayerPtr> layers;
+    for (int i = 0; i < map.layerCount(); ++i)
+        layers.push_back(map.layer(i));
+    return layers;
+}
+} // namespace
+
 void UserControl1::addFile() {
-    const int before = mMap->layerCount();
+    const std::vector<LayerPtr> before = layersOf(*mMap);
     mLoader->addFile();
-    if (before == 0 && mMap->layerCount() > 0)
+    rememberSources(before, mLoader->lastFileName());
+    if (before.empty() && mMap->layerCount() > 0)
         mMap->setExtent(mMap->fullExtent());
+}
+
+bool UserControl1::addLayerFile(const QString& path) {
+    const std::vector<LayerPtr> before = layersOf(*mMap);
+    mLoader->addFileNamed(path);
+    rememberSources(before, mLoader->lastFileName());
+    if (before.empty() && mMap->layerCount() > 0)
+        mMap->setExtent(mMap->fullExtent());
+    syncToolbar();
+    return mMap->layerCount() > static_cast<int>(before.size());
+}
+
+void UserControl1::rememberSources(const std::vector<LayerPtr>& before, const QString& file) {
+    std::erase_if(mLayerSources, [](const auto& entry) { return entry.first.expired(); });
+    for (const LayerPtr& layer : layersOf(*mMap))
+        if (layer && std::find(before.begin(), before.end(), layer) == before.end())
+            mLayerSources.emplace_back(layer, file);
+}
+
+QString UserControl1::layerSourceFile(int index) const {
+    const LayerPtr layer = mMap->layer(index);
+    if (!layer)
+        return {};
+    for (const auto& [known, file] : mLayerSources)
+        if (known.lock() == layer)
+            return file;
+    return {};
+}
+
+bool UserControl1::applyCoordinateSystem(const CoordSysPtr& coordSys) {
+    if (!coordSys)
+        return false;
+    ModuleState& state = moduleState();
+    const CoordSysPtr before = mMap->coordinateSystem();
+    state.MapCoordSysName = coordSys->isProjected() ? coordSys->name() : coordSys->datumName();
+    mSurface->setCoordinateSystem(coordSys);
+    state.MapUnitsName = coordSysReport(*coordSys).unitsName;
+    QStringList problems;
+    if (state.MissionLoadPending) {
+        try {
+            LoadMissionObjects(state, mGisDataFolder, state.MissionID, state.DayID, coordSys,
+                               &problems);
+        } catch (const std::exception& e) {
+            mMessages->showMessage(QString::fromUtf8(e.what()), MessageIcon::Error);
+        }
+        state.MissionLoadPending = false;
+    }
+    afterCoordinateSystemChoice(before, problems);
+    syncToolbar();
+    return true;
+}
+
+void UserControl1::setLegendWidthTwips(int twips) {
+    mLegendTwips = std::max(twips, 0);
+    resizeEvent(nullptr);
 }
 
 void UserControl1::zoomFull() {
@@ -429,7 +502,6 @@ void UserControl1::zoomFull() {
 void UserControl1::currentProjection() {
     ModuleState& state = moduleState();
     const CoordSysPtr before = mMap->coordinateSystem();
-    const bool loadWasPending = state.MissionLoadPending;
     QStringList problems;
     {
         frmPRojector form(*mMessages, *mFiles, this);
@@ -439,6 +511,12 @@ void UserControl1::currentProjection() {
         form.exec();
         problems = form.loadProblems();
     }
+    afterCoordinateSystemChoice(before, problems);
+}
+
+void UserControl1::afterCoordinateSystemChoice(const CoordSysPtr& before,
+                                               const QStringList& problems) {
+    ModuleState& state = moduleState();
     mToolbar.setAllEnabled(true);
     mText1->setEnabled(true);
     mCommand1->setEnabled(true);
@@ -449,25 +527,32 @@ void UserControl1::currentProjection() {
                 .arg(QDir::toNativeSeparators(mGisDataFolder), problems.join(QStringLiteral(", "))),
             MessageIcon::Warning);
 
-    // Default areas follow the map into its new system. When the dialog has just loaded
-    // the mission, they were read straight into the new system and are not converted again
-    // (a second conversion would treat projected metres as degrees).
+    // Default areas follow the map into its new system, from the system they are held in:
+    // the one they were loaded into when the dialog has just loaded them (perhaps several
+    // choices ago), else the one the map had before the dialog.
     const CoordSysPtr after = mMap->coordinateSystem();
-    const bool loadedNow = loadWasPending && !state.MissionLoadPending;
-    if (before && after && !after->isSame(*before) && !loadedNow) {
+    const CoordSysPtr held = state.DefaultAreasCoordSys ? state.DefaultAreasCoordSys : before;
+    if (held && after && !after->isSame(*held)) {
+        // All or none: a failed conversion leaves every area in the system it is held in.
         try {
+            std::vector<std::pair<AreaPtr, PolygonPtr>> converted;
             for (const AreaPtr& area : *state.colDefaultAreas) {
                 if (!area->AreaPolygon())
                     continue;
-                PolygonPtr converted = after->convertPolygon(*area->AreaPolygon(), *before);
-                if (!converted)
+                PolygonPtr polygon = after->convertPolygon(*area->AreaPolygon(), *held);
+                if (!polygon)
                     throw std::runtime_error("conversion failed");
-                area->setAreaPolygon(converted);
+                converted.emplace_back(area, std::move(polygon));
             }
+            for (auto& [area, polygon] : converted)
+                area->setAreaPolygon(polygon);
+            state.DefaultAreasCoordSys = after;
         } catch (const std::exception&) {
             mMessages->showMessage(QStringLiteral("An error has occured updating a project file."),
                                    MessageIcon::Information);
         }
+    } else if (after) {
+        state.DefaultAreasCoordSys = after;
     }
     mMap->refresh();
 }

@@ -7,6 +7,7 @@
 // through the dispatch table by the ids of the type library.
 #pragma once
 
+#include "framelayout.h"
 #include "layerloading.h"
 #include "mapwindowsurface.h"
 #include "modulestate.h"
@@ -25,6 +26,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 
@@ -125,6 +128,21 @@ public:
     // when it cannot be written.
     ControlServices services() const;
 
+    // ---- For hosts that keep the user's session between runs (no dialogs involved)
+    // Loads a data file as "Add File" does, without the file dialog; true when the map holds
+    // more layers afterwards. Failures show the loaders' own messages.
+    bool addLayerFile(const QString& path);
+    // The data file the layer at a position was loaded from; empty for a layer added
+    // otherwise and out of range.
+    QString layerSourceFile(int index) const;
+    // Sets the map's coordinate system as "Set as Default" in the coordinate system dialog
+    // does, with the same follow-up: the mission's objects loaded when the load is pending,
+    // the default areas converted, every button enabled. False, and nothing changed, for a
+    // null system.
+    bool applyCoordinateSystem(const CoordSysPtr& coordSys);
+    // The legend's width in twips; 2000 unless the host asks for another.
+    void setLegendWidthTwips(int twips);
+
     // The legend entry the layer menu acts on (the one last right-clicked).
     int menuLayerIndex() const { return mMenuLayer; }
     void removeMenuLayer();
@@ -154,6 +172,10 @@ private:
     void syncToolbar();
     void legendMouseDown(int index, int button, QPoint globalPosition);
     void checkDataFolder();
+    // What follows a coordinate system choice, by dialog or by applyCoordinateSystem.
+    void afterCoordinateSystemChoice(const CoordSysPtr& before, const QStringList& problems);
+    // Notes the file of the layers that a load added.
+    void rememberSources(const std::vector<LayerPtr>& before, const QString& file);
     void setUpTools();
     void pointerMoved(double x, double y);
     void drawOverlay();
@@ -192,6 +214,8 @@ private:
     QString mPreConfigFolder;
     int mLegendHeight = 0;
     int mMenuLayer = -1;
+    int mLegendTwips = kLegendTwips;
+    std::vector<std::pair<std::weak_ptr<Layer>, QString>> mLayerSources;
 };
 
 } // namespace fenmap

@@ -220,6 +220,84 @@ TEST_F(UserControl1Test, FirstLayerThenCoordinateSystemLoadsTheMission) {
     EXPECT_EQ(c.Map1()->coordinateSystem()->typeCode(), 32610);
 }
 
+// Default areas end in the system the map shows, whatever the choices that led there: two
+// "Set as Default" in the dialog's first use (the first one loads the areas), in both orders,
+// and a third system in a later use.
+struct TwoChoices {
+    int firstOption;
+    const char* firstEntry;
+    int secondOption;
+    const char* secondEntry;
+    int laterCode; // chosen in a second use of the dialog
+};
+
+class DefaultAreasFollowTheMap : public UserControl1Test,
+                                 public ::testing::WithParamInterface<TwoChoices> {};
+
+TEST_P(DefaultAreasFollowTheMap, AfterTwoChoicesInTheFirstUse) {
+    const TwoChoices c = GetParam();
+    UserControl1& control = make();
+    MapLayerPtr defaults = CreateMissionLayer(control.gisDataFolder(), "DefaultAreas",
+                                              kMissionPolygons, moduleState().StorageCoordSys);
+    ASSERT_TRUE(defaults);
+    const Polygon square(
+        {Points{{-121.77, 45.33}, {-121.77, 45.34}, {-121.76, 45.34}, {-121.76, 45.33}}});
+    ASSERT_TRUE(appendMissionRecord(*defaults, square, {"Trailhead", 255, {}, "", 0, {}, {}, {}}));
+    files.answers.push_back(writeLayer("roads"));
+    control.AddFile();
+
+    const auto choose = [](QWidget* w, int option, const QString& entry) {
+        w->findChild<QRadioButton*>(QStringLiteral("OptCS(%1)").arg(option))->click();
+        auto* combo = w->findChild<QComboBox*>("CboCS");
+        combo->setCurrentIndex(combo->findText(entry, Qt::MatchEndsWith));
+        ASSERT_GE(combo->currentIndex(), 0) << entry.toStdString();
+        w->findChild<QPushButton*>("CmdSetMapCS")->click();
+    };
+    onNextModal([&](QWidget* w) {
+        choose(w, c.firstOption, c.firstEntry);
+        choose(w, c.secondOption, c.secondEntry);
+        w->findChild<QPushButton*>("cmdClose")->click();
+    });
+    control.doTask("CurrentProjection");
+
+    const auto expectAreaInMapSystem = [&] {
+        const CoordSysPtr mapCs = control.Map1()->coordinateSystem();
+        ASSERT_TRUE(mapCs);
+        ASSERT_EQ(moduleState().colDefaultAreas->count(), 1);
+        const PointPtr expected =
+            mapCs->convertPoint(square.centroid(), *moduleState().StorageCoordSys);
+        ASSERT_TRUE(expected);
+        const Point got = moduleState().colDefaultAreas->item(1)->AreaPolygon()->centroid();
+        // 5 cm, or 5e-7 degrees (about 5 cm): a polygon converted vertex by vertex has its
+        // centroid within millimetres of the converted centroid at this size.
+        const double tolerance = mapCs->isProjected() ? 0.05 : 5e-7;
+        EXPECT_NEAR(got.x(), expected->x(), tolerance) << mapCs->typeCode();
+        EXPECT_NEAR(got.y(), expected->y(), tolerance) << mapCs->typeCode();
+    };
+    expectAreaInMapSystem();
+
+    onNextModal([&](QWidget* w) {
+        choose(w, ProjectorModel::ProjectedOption, QStringLiteral("[%1]").arg(c.laterCode));
+        w->findChild<QPushButton*>("cmdClose")->click();
+    });
+    control.doTask("CurrentProjection");
+    EXPECT_EQ(control.Map1()->coordinateSystem()->typeCode(), c.laterCode);
+    expectAreaInMapSystem();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DefaultAreasFollowTheMap,
+    ::testing::Values(TwoChoices{ProjectorModel::ProjectedOption, "[32610]",
+                                 ProjectorModel::GeographicOption, "[4326]", 26910},
+                      TwoChoices{ProjectorModel::GeographicOption, "[4326]",
+                                 ProjectorModel::ProjectedOption, "[32610]", 26910}),
+    [](const ::testing::TestParamInfo<TwoChoices>& info) {
+        return std::string(info.param.firstOption == ProjectorModel::ProjectedOption
+                               ? "ProjectedThenGeographic"
+                               : "GeographicThenProjected");
+    });
+
 TEST_F(UserControl1Test, LegendMenuRemovesTheRightClickedLayer) {
     UserControl1& c = make();
     files.answers.push_back(writeLayer("first"));
