@@ -57,7 +57,8 @@ ModuleState& crowdedState() {
             s.colMissionRoutes->add(route());
             s.colDrawnLines->add(route());
             auto ring = std::make_shared<clsConRing>();
-            ring->setConRing(std::make_shared<Ellipse>(Ellipse::circle(Point(at(rng), at(rng)), 500)));
+            ring->setConRing(
+                std::make_shared<Ellipse>(Ellipse::circle(Point(at(rng), at(rng)), 500)));
             s.colDistanceRings->add(ring);
         }
         for (int i = 0; i < 3000; ++i) {

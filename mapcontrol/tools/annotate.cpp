@@ -31,8 +31,8 @@ void storeRecord(ToolContext& ctx, const QString& suffix, const Shape& shape,
     const QString layer = missionLayerName(ctx.state.MissionID, suffix);
     const ToolFolders* folders = ctx.service<ToolFolders>();
     const RecordWriteResult result =
-        folders ? WriteMissionRecord(folders->gisDataFolder, layer, shape, ctx.map.coordinateSystem(),
-                                     ctx.state.StorageCoordSys, record)
+        folders ? WriteMissionRecord(folders->gisDataFolder, layer, shape,
+                                     ctx.map.coordinateSystem(), ctx.state.StorageCoordSys, record)
                 : RecordWriteResult{};
     if (!result.written())
         ctx.messages.showMessage(recordWriteProblem(layer, result.status), MessageIcon::Warning);
@@ -168,9 +168,9 @@ std::optional<QString> Command1Click(ToolContext& ctx) {
             boxText = dayBoxText(*day);
             ctx.state.DayID = *day;
             const ToolFolders* folders = ctx.service<ToolFolders>();
-            if (!folders || !LoadMissionObjects(ctx.state, folders->gisDataFolder,
-                                                ctx.state.MissionID, ctx.state.DayID,
-                                                ctx.map.coordinateSystem()))
+            if (!folders ||
+                !LoadMissionObjects(ctx.state, folders->gisDataFolder, ctx.state.MissionID,
+                                    ctx.state.DayID, ctx.map.coordinateSystem()))
                 ctx.messages.showMessage(kDayLoadFailed, MessageIcon::Error);
         }
         ctx.refresh();

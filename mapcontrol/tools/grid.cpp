@@ -20,9 +20,8 @@ LinePtr MakeGridLine(const Point& start, double length, double& angle) {
           length > 0 && std::isfinite(length)))
         return nullptr;
     auto line = std::make_shared<Line>();
-    line->addPart(Points{Point(start.x(), start.y()),
-                         Point(start.x() + length * std::cos(angle),
-                               start.y() + length * std::sin(angle))});
+    line->addPart(Points{Point(start.x(), start.y()), Point(start.x() + length * std::cos(angle),
+                                                            start.y() + length * std::sin(angle))});
     return line;
 }
 
@@ -94,7 +93,8 @@ GridResult addGrid(clsArea& area, double& angle) {
             continue;
         // Pieces in order along the guide, as one grid line.
         std::sort(parts.begin(), parts.end(), [&](const Points& p, const Points& q) {
-            return p.item(0).x() * ux + p.item(0).y() * uy < q.item(0).x() * ux + q.item(0).y() * uy;
+            return p.item(0).x() * ux + p.item(0).y() * uy <
+                   q.item(0).x() * ux + q.item(0).y() * uy;
         });
         area.AddGridLine(std::make_shared<Line>(std::move(parts)));
         ++result.stored;

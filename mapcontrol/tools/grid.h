@@ -43,8 +43,8 @@ inline const QString kGridLineError =
 LinePtr MakeGridLine(const Point& start, double length, double& angle);
 
 struct GridResult {
-    int candidates = 0; // candidate lines made
-    int stored = 0;     // lines appended to the area's grid
+    int candidates = 0;  // candidate lines made
+    int stored = 0;      // lines appended to the area's grid
     bool failed = false; // a candidate could not be made (shown once by the tool)
 };
 

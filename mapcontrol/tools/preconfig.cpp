@@ -17,14 +17,16 @@ const QString kPolygonSuffix = QStringLiteral("ply");
 
 // Makes sure the template layer exists (with its ".prj"); false when it can be neither found
 // nor created.
-bool ensureLayer(const QString& folder, const QString& layer, int kind, const CoordSysPtr& storage) {
+bool ensureLayer(const QString& folder, const QString& layer, int kind,
+                 const CoordSysPtr& storage) {
     if (LayerExists(folder, layer))
         return true;
     return CreateMissionLayer(folder, layer, kind, storage) != nullptr;
 }
 
-template <class T> std::shared_ptr<T> toMap(const ShapePtr& stored, const CoordSysPtr& storage,
-                                            const CoordSysPtr& mapCoordSys) {
+template <class T>
+std::shared_ptr<T> toMap(const ShapePtr& stored, const CoordSysPtr& storage,
+                         const CoordSysPtr& mapCoordSys) {
     if (!stored)
         return nullptr;
     if (!mapCoordSys || !storage || mapCoordSys->isSame(*storage))
@@ -48,8 +50,8 @@ QString templateNameProblem(const QString& name) {
 
 QStringList listTemplates(const QString& preConfigFolder) {
     QStringList names;
-    const QStringList files = QDir(preConfigFolder)
-                                  .entryList({QStringLiteral("*ln.shp")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(preConfigFolder).entryList({QStringLiteral("*ln.shp")}, QDir::Files, QDir::Name);
     for (const QString& file : files)
         names << file.left(file.size() - 6);
     return names;
@@ -142,8 +144,9 @@ void createPreConfig(ToolContext& ctx) {
     }
     const ToolFolders* folders = ctx.service<ToolFolders>();
     const QStringList problems =
-        folders ? savePreConfig(ctx.state, folders->preConfigFolder, name, ctx.map.coordinateSystem())
-                : QStringList{QStringLiteral("No template folder is known.")};
+        folders
+            ? savePreConfig(ctx.state, folders->preConfigFolder, name, ctx.map.coordinateSystem())
+            : QStringList{QStringLiteral("No template folder is known.")};
     if (!problems.isEmpty())
         ctx.messages.showMessage(QStringLiteral("The default map %1 was not saved completely. %2")
                                      .arg(name, problems.join(QLatin1Char(' '))),
@@ -158,9 +161,9 @@ void loadPreConfig(ToolContext& ctx) {
         ctx.choices ? ctx.choices->chooseItem(kLoadPreConfigCaption, templates) : std::nullopt;
     if (!k)
         return;
-    const bool opened = *k >= 0 && *k < templates.size() &&
-                        openPreConfig(ctx.state, folder, templates[*k], ctx.map.coordinateSystem(),
-                                      ctx.messages);
+    const bool opened =
+        *k >= 0 && *k < templates.size() &&
+        openPreConfig(ctx.state, folder, templates[*k], ctx.map.coordinateSystem(), ctx.messages);
     ctx.refresh();
     if (!opened)
         ctx.messages.showMessage(kPreConfigOpenFailed, MessageIcon::Error);

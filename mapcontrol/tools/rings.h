@@ -35,7 +35,8 @@ constexpr qint32 kRingColor75 = 14737632; // E0E0E0, light grey
 // Captions of the profile chooser.
 inline const QString kRingsProfileCaption =
     QStringLiteral("Select the Subject Probability Distance Record");
-inline const QString kSectorProfileCaption = QStringLiteral("Select the Subject Sector Angle Record");
+inline const QString kSectorProfileCaption =
+    QStringLiteral("Select the Subject Sector Angle Record");
 
 // A circle of `radiusKm` kilometres on the ground about `center` (map coordinates of
 // `mapCoordSys`, or metres when it is null), as an ellipse in map coordinates. Null when the

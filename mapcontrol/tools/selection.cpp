@@ -207,7 +207,8 @@ bool DeleteSelection(ModuleState& state) {
     case SelectionType::MissionArea:
     case SelectionType::DrawnPolygon:
     case SelectionType::DefaultArea:
-        removed = removeObject(state.areasFor(static_cast<SelectionType>(sel->TypeInt)), sel->pArea);
+        removed =
+            removeObject(state.areasFor(static_cast<SelectionType>(sel->TypeInt)), sel->pArea);
         break;
     case SelectionType::DefaultRoute:
     case SelectionType::MissionRoute:

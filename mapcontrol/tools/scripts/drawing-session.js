@@ -110,6 +110,15 @@ control.doTask("LoadPreConfig");
 check(count("colDrawnLines") === savedLines && count("colDrawnPolygons") === savedPolygons,
       "template loaded: " + count("colDrawnLines") + " " + count("colDrawnPolygons"));
 
+// Change Color of the selected drawn line: the new colour, the highlight released.
+control.doTask("SelectItem");
+host.click(611000, 5030010);
+var chosen = host.collection("colDrawnLines").filter(function (t) { return t.Selected; });
+check(chosen.length === 1, "one line selected");
+host.answerColor(4210752);
+check(host.press("mnuChangeColor"), "Change Color");
+check(chosen[0].AreaColor === 4210752 && !chosen[0].Selected, "recoloured and released");
+
 // Select the drawn line and delete it twice: one goes, the second Delete removes nothing.
 control.doTask("SelectItem");
 host.click(611000, 5030010);

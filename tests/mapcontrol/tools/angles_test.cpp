@@ -58,7 +58,8 @@ TEST(Angles, SweepAgreesWithAtan2) {
     for (int k = 0; k < 720; ++k) {
         const double t = k * pi / 360 + 0.001;
         const Point q(p.x() + 3 * std::cos(t), p.y() + 3 * std::sin(t));
-        const double expected = std::fmod(std::atan2(q.y() - p.y(), q.x() - p.x()) + 2 * pi, 2 * pi);
+        const double expected =
+            std::fmod(std::atan2(q.y() - p.y(), q.x() - p.x()) + 2 * pi, 2 * pi);
         const double angle = GetLineAngle(p, q);
         EXPECT_NEAR(angle, expected, 1e-12) << k;
         EXPECT_TRUE(angle >= 0 && angle < 2 * pi);
@@ -90,14 +91,14 @@ const RayCase kRayCases[] = {
     {90, 10, 22},
     {180, 8, 20},
     {270, 10, 18},
-    {360, 12, 20},                                 // like 0
-    {-90, 10, 18},                                 // like 270
-    {-30, 10 + std::sqrt(3.0), 19},                // like 330
+    {360, 12, 20},                  // like 0
+    {-90, 10, 18},                  // like 270
+    {-30, 10 + std::sqrt(3.0), 19}, // like 330
     {45, 10 + std::sqrt(2.0), 20 + std::sqrt(2.0)},
     {150, 10 - std::sqrt(3.0), 21},
     {225, 10 - std::sqrt(2.0), 20 - std::sqrt(2.0)},
     {300, 11, 20 - std::sqrt(3.0)},
-    {750, 10 + std::sqrt(3.0), 21},                // two turns and 30
+    {750, 10 + std::sqrt(3.0), 21}, // two turns and 30
 };
 
 class RayTable : public ::testing::TestWithParam<RayCase> {};

@@ -28,8 +28,8 @@ public:
     std::deque<qint32> colors;
     std::deque<int> choices;
     std::deque<QString> texts;
-    QStringList titles;     // every prompt's title, in order
-    QStringList lastItems;  // the items of the last choice
+    QStringList titles;    // every prompt's title, in order
+    QStringList lastItems; // the items of the last choice
     std::optional<qint32> chooseColor(qint32) override {
         titles << QStringLiteral("colour");
         return pop(colors);
@@ -220,9 +220,10 @@ TEST_F(DrawTools, PointsAndLabelsKeepTheirWholeText) {
     prompts.texts = {sixty};
     clickAt(551000, 4150000);
     ASSERT_EQ(state.colTextLabels->count(), 1);
-    EXPECT_EQ(records(folders.gisDataFolder, layer),
-              (QStringList{QStringLiteral("PI|Twenty characters ok|0|12"),
-                           sixty + QStringLiteral("|") + sixty.left(20) + QStringLiteral("|0|34")}));
+    EXPECT_EQ(
+        records(folders.gisDataFolder, layer),
+        (QStringList{QStringLiteral("PI|Twenty characters ok|0|12"),
+                     sixty + QStringLiteral("|") + sixty.left(20) + QStringLiteral("|0|34")}));
     EXPECT_EQ(sink.count(), 3) << sink.texts().join(QLatin1Char(0x0a)).toStdString();
     // Loaded again, the label has its whole text and the point its name.
     LoadMissionObjects(state, folders.gisDataFolder, state.MissionID, state.DayID,
@@ -281,8 +282,10 @@ TEST_F(DrawTools, TemplateSavedAndLoadedOnAnotherMission) {
 
     prompts.texts = {QStringLiteral("  Team A  ")};
     createPreConfig(ctx);
-    EXPECT_TRUE(QFile::exists(QDir(folders.preConfigFolder).filePath(QStringLiteral("Team Aln.shp"))));
-    EXPECT_TRUE(QFile::exists(QDir(folders.preConfigFolder).filePath(QStringLiteral("Team Aply.prj"))));
+    EXPECT_TRUE(
+        QFile::exists(QDir(folders.preConfigFolder).filePath(QStringLiteral("Team Aln.shp"))));
+    EXPECT_TRUE(
+        QFile::exists(QDir(folders.preConfigFolder).filePath(QStringLiteral("Team Aply.prj"))));
     EXPECT_EQ(listTemplates(folders.preConfigFolder), QStringList{QStringLiteral("Team A")});
 
     // ogrinfo reads the template back: one line named "ridge" in geographic coordinates.
@@ -339,14 +342,15 @@ TEST_P(TemplateNames, Check) {
         << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, TemplateNames,
-    ::testing::Values(NameCase{"Team A", true}, NameCase{"north-ridge_2", true},
-                      NameCase{"Sökgebiet", true}, NameCase{"a.b", true}, NameCase{"..", false},
-                      NameCase{"../x", false}, NameCase{"a/b", false}, NameCase{"a\\b", false},
-                      NameCase{"C:x", false}, NameCase{".hidden", false}, NameCase{"a*b", false},
-                      NameCase{"a?b", false}, NameCase{"tab\there", false},
-                      NameCase{"x..y", false}));
+INSTANTIATE_TEST_SUITE_P(Names, TemplateNames,
+                         ::testing::Values(NameCase{"Team A", true},
+                                           NameCase{"north-ridge_2", true},
+                                           NameCase{"Sökgebiet", true}, NameCase{"a.b", true},
+                                           NameCase{"..", false}, NameCase{"../x", false},
+                                           NameCase{"a/b", false}, NameCase{"a\\b", false},
+                                           NameCase{"C:x", false}, NameCase{".hidden", false},
+                                           NameCase{"a*b", false}, NameCase{"a?b", false},
+                                           NameCase{"tab\there", false}, NameCase{"x..y", false}));
 
 struct DayCase {
     const char* text;

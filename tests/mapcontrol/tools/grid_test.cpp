@@ -30,8 +30,14 @@ PolygonPtr convexArea() {
 
 // A "U": two arms rising from a base; lines crossing the arms meet the area twice.
 PolygonPtr concaveArea() {
-    return polygon({{0, 0}, {7000, 0}, {7000, 6000}, {5000, 6000}, {5000, 2500},
-                    {2000, 2500}, {2000, 6000}, {0, 6000}});
+    return polygon({{0, 0},
+                    {7000, 0},
+                    {7000, 6000},
+                    {5000, 6000},
+                    {5000, 2500},
+                    {2000, 2500},
+                    {2000, 6000},
+                    {0, 6000}});
 }
 
 struct GridCase {

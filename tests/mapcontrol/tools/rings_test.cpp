@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, RingRadius, ::testing::ValuesIn(kRadiusCases));
 TEST(ProbabilityRings, ProfileDistancesAreRadiiInMetresWithoutACoordinateSystem) {
     SubjectProfile profile;
     profile.npoa25 = 1.5;
-    profile.npoa50 = 0;  // empty: no ring
+    profile.npoa50 = 0; // empty: no ring
     profile.npoa75 = 3;
     const auto rings = makeProbabilityRings(profile, Point(1000, 2000), nullptr);
     ASSERT_EQ(rings.size(), 2u);

@@ -36,7 +36,10 @@ TrailPtr trail(LinePtr shape, bool visible = true) {
 
 class SelectionTest : public ::testing::Test {
 protected:
-    void SetUp() override { state.createCollections(); state.CurrentSelection = std::make_shared<TempSelect>(); }
+    void SetUp() override {
+        state.createCollections();
+        state.CurrentSelection = std::make_shared<TempSelect>();
+    }
     ModuleState state;
 };
 
