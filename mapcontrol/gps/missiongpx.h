@@ -1,0 +1,39 @@
+// GPX exchange of the mission with other programs: the mission routes as GPX routes, the
+// points of interest as waypoints and the played GPS track as a track (all converted from the
+// map's system into WGS 84), and GPX files of other programs read as map layers.
+//
+// Import goes through GDAL's GPX driver: the file's layers "waypoints", "routes" and
+// "tracks" that hold features are copied into shapefiles of a folder (named after the file:
+// "hike_waypoints.shp" ...), which the map then adds like any other shapefile.
+#pragma once
+
+#include "gpx.h"
+#include "modulestate.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace fenmap {
+
+struct MissionGpxContent {
+    bool routes = true;           // colMissionRoutes, one <rte> per part, named TrailName
+    bool pointsOfInterest = true; // colPointsOfInterest as <wpt>, named PntName
+    bool track = true;            // GPSTrackPoints as one <trk>
+};
+
+// The document of the mission objects; vertices converted from `mapSystem` (null: already
+// WGS 84 degrees). False with `error` set when a conversion fails.
+bool missionGpx(const ModuleState& state, const CoordSys* mapSystem,
+                const MissionGpxContent& content, GpxDocument& doc, QString& error);
+
+// Writes the document to `path`, whole or not at all.
+bool writeMissionGpx(const QString& path, const ModuleState& state, const CoordSys* mapSystem,
+                     const MissionGpxContent& content, QString& error);
+
+// Copies the waypoints, routes and tracks of a GPX file into shapefiles in `folder`; answers
+// their paths (only layers with features). False with `error` set when GDAL cannot read the
+// file as GPX or the shapefiles cannot be written.
+bool importGpx(const QString& gpxPath, const QString& folder, QStringList& shapefiles,
+               QString& error);
+
+} // namespace fenmap
