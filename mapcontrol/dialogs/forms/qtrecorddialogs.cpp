@@ -25,4 +25,37 @@ void QtRecordDialogs::showShading(ShadingModel& model) {
         model.cancel();
 }
 
+void BufferTrialTask(MapSurface& map, ModuleState& state, ColorChooser* colors, QWidget* parent) {
+    BufferTrailsModel model;
+    model.GetMap(&map);
+    model.GetTrails(state.colMissionRoutes);
+    const CoordSysPtr mapCs = map.coordinateSystem();
+    model.setBufferOperation([mapCs](const Line& line, double totalWidthKm) {
+        return bufferRoute(line, totalWidthKm, mapCs);
+    });
+    {
+        frmBufferTrails form(model, parent);
+        form.UpdateValues();
+        form.exec();
+    }
+    model.apply(colors);
+}
+
+void DataConTask(MapSurface& map, ModuleState& state, MessageSink& messages, ColorChooser* colors,
+                 QWidget* parent) {
+    DataConModel model;
+    model.MainMap = &map;
+    model.pCallCol = state.colCallAssignments;
+    model.pDefTail = state.colDefaultRoutes;
+    model.pDefArea = state.colDefaultAreas;
+    {
+        frmDataCon form(model, messages, colors, parent);
+        form.Setup();
+        form.exec();
+    }
+    state.colCallAssignments = model.pCallCol;
+    state.colDefaultRoutes = model.pDefTail;
+    state.colDefaultAreas = model.pDefArea;
+}
+
 } // namespace fenmap

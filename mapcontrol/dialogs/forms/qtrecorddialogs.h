@@ -1,8 +1,11 @@
 // The record dialogs of the drawing tools as the control shows them: the Qt forms over the
 // tools' models, modal over the control, check failures through the control's MessageSink.
+// And the two toolbar tasks that open the display dialogs: "BufferTrial" and "DataCon".
 #pragma once
 
 #include "drawing.h"
+#include "mapsurface.h"
+#include "modulestate.h"
 
 class QWidget;
 
@@ -21,5 +24,15 @@ private:
     MessageSink& mMessages;
     QWidget* mParent;
 };
+
+// "BufferTrial": the buffer dialog over the mission routes, modal; the chosen route's buffer
+// (half the typed width in km on each side, measured in the route's own UTM zone) is kept or
+// removed as the dialog left it, its colour asked from `colors`.
+void BufferTrialTask(MapSurface& map, ModuleState& state, ColorChooser* colors, QWidget* parent);
+
+// "DataCon": the data console over the call assignments, default routes and default areas,
+// modal; the collections it hands back become the shared ones.
+void DataConTask(MapSurface& map, ModuleState& state, MessageSink& messages, ColorChooser* colors,
+                 QWidget* parent);
 
 } // namespace fenmap
