@@ -61,8 +61,8 @@ fs::path makeLog(const std::string& name, int cycles, bool extras) {
         std::snprintf(date, sizeof date, "%02d0624", day);
         const std::string la = nmeaAngle(lat, 2);
         const std::string lo = nmeaAngle(lon, 3);
-        out << checksummed("GPRMC," + std::string(time) + ",A," + la + ",N," + lo +
-                           ",W,2.5,45.0," + date + ",13.5,E,A");
+        out << checksummed("GPRMC," + std::string(time) + ",A," + la + ",N," + lo + ",W,2.5,45.0," +
+                           date + ",13.5,E,A");
         if (extras) {
             out << checksummed("GPGGA," + std::string(time) + "," + la + ",N," + lo +
                                ",W,1,08,0.9,45.3,M,-32.1,M,,");
@@ -104,8 +104,8 @@ void ToGpxFenmap(benchmark::State& state) {
 
 void ToGpxGpsbabel(benchmark::State& state) {
     const fs::path out = fs::temp_directory_path() / "bench_nmea_out.gpx";
-    runProcess(state, "gpsbabel -i nmea -f " + conversionLog().string() + " -o gpx -F " +
-                          out.string());
+    runProcess(state,
+               "gpsbabel -i nmea -f " + conversionLog().string() + " -o gpx -F " + out.string());
 }
 
 void Playback(benchmark::State& state) {
@@ -131,14 +131,22 @@ void Playback(benchmark::State& state) {
         }
     }
     state.counters["fixes"] = static_cast<double>(fixes);
-    state.counters["fixes_per_s"] = benchmark::Counter(static_cast<double>(fixes),
-                                                       benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fixes_per_s"] = benchmark::Counter(
+        static_cast<double>(fixes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 } // namespace
 
-BENCHMARK(ToGpxFenmap)->Name("ToGpx/fenmap-gps")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ToGpxGpsbabel)->Name("ToGpx/gpsbabel")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ToGpxFenmap)
+    ->Name("ToGpx/fenmap-gps")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(ToGpxGpsbabel)
+    ->Name("ToGpx/gpsbabel")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(Playback)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {

@@ -20,9 +20,9 @@ QStringList GpsOutputModel::SetupForm() const {
 }
 
 void GpsOutputModel::browse(FileChooser& files) {
-    const std::optional<QString> chosen = files.saveFile(
-        QStringLiteral("Waypoint File"),
-        QStringLiteral("Waypoint Files (*.gps)|*.gps|All Files (*.*)|*.*"));
+    const std::optional<QString> chosen =
+        files.saveFile(QStringLiteral("Waypoint File"),
+                       QStringLiteral("Waypoint Files (*.gps)|*.gps|All Files (*.*)|*.*"));
     if (!chosen || chosen->trimmed().isEmpty()) {
         return;
     }

@@ -15,8 +15,8 @@ namespace {
 
 void appendFixed(std::string& out, double value, int decimals) {
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                 decimals);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     out.append(buffer, r.ptr);
 }
 

@@ -124,9 +124,8 @@ bool importGpx(const QString& gpxPath, const QString& folder, QStringList& shape
         if (!layer || layer->GetFeatureCount(TRUE) <= 0) {
             continue;
         }
-        const QString target = QDir(folder).filePath(base + QLatin1Char('_') +
-                                                     QString::fromLatin1(name) +
-                                                     QStringLiteral(".shp"));
+        const QString target = QDir(folder).filePath(
+            base + QLatin1Char('_') + QString::fromLatin1(name) + QStringLiteral(".shp"));
         QFile::remove(target);
         // ogr2ogr -f "ESRI Shapefile" target source layer: routes and tracks become lines,
         // waypoints points, each with the GPX attributes that fit a dBASE table.
@@ -137,8 +136,8 @@ bool importGpx(const QString& gpxPath, const QString& folder, QStringList& shape
         GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(args, nullptr);
         GDALDatasetH srcHandle = GDALDataset::ToHandle(src.get());
         int usageError = 0;
-        GDALDatasetH out = GDALVectorTranslate(target.toUtf8().constData(), nullptr, 1,
-                                               &srcHandle, options, &usageError);
+        GDALDatasetH out = GDALVectorTranslate(target.toUtf8().constData(), nullptr, 1, &srcHandle,
+                                               options, &usageError);
         GDALVectorTranslateOptionsFree(options);
         if (!out || usageError) {
             error = QStringLiteral("cannot write %1").arg(target);

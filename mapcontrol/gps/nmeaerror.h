@@ -9,10 +9,10 @@
 namespace fenmap {
 
 constexpr std::uint32_t kObjectErrorBase = 0x80040000u;
-constexpr std::uint32_t kGgaSentenceError = kObjectErrorBase + 513; // 0x80040201
-constexpr std::uint32_t kGsaSentenceError = kObjectErrorBase + 514; // 0x80040202
-constexpr std::uint32_t kRmcSentenceError = kObjectErrorBase + 515; // 0x80040203
-constexpr std::uint32_t kGsvSentenceError = kObjectErrorBase + 516; // 0x80040204
+constexpr std::uint32_t kGgaSentenceError = kObjectErrorBase + 513;  // 0x80040201
+constexpr std::uint32_t kGsaSentenceError = kObjectErrorBase + 514;  // 0x80040202
+constexpr std::uint32_t kRmcSentenceError = kObjectErrorBase + 515;  // 0x80040203
+constexpr std::uint32_t kGsvSentenceError = kObjectErrorBase + 516;  // 0x80040204
 constexpr std::uint32_t kGsvSnrError = kObjectErrorBase + 517;       // 0x80040205
 constexpr std::uint32_t kGsvAzimuthError = kObjectErrorBase + 518;   // 0x80040206
 constexpr std::uint32_t kGsvElevationError = kObjectErrorBase + 519; // 0x80040207

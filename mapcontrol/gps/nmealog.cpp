@@ -187,8 +187,8 @@ RmcLine readRmcLine(std::string_view line, NmeaFix& fix) {
         if (count == f.size()) {
             return RmcLine::Invalid;
         }
-        f[count++] = body.substr(start, comma == std::string_view::npos ? body.npos
-                                                                          : comma - start);
+        f[count++] =
+            body.substr(start, comma == std::string_view::npos ? body.npos : comma - start);
         if (comma == std::string_view::npos) {
             break;
         }
@@ -233,8 +233,7 @@ NmeaLog readNmeaLog(std::string_view text) {
     while (start < text.size()) {
         const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
         const std::size_t end =
-            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data())
-               : text.size();
+            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
         ++log.lines;
         NmeaFix fix;
         switch (readRmcLine(text.substr(start, end - start), fix)) {

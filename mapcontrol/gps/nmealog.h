@@ -31,16 +31,16 @@ struct NmeaFix {
     // time, else NaN. secondsOfDay alone is known when the time field is (else NaN).
     double timeUtc = 0;
     double secondsOfDay = 0;
-    double speedKnots = 0; // NaN when the field is empty
-    double courseDeg = 0;  // track made good, degrees true; NaN when empty
+    double speedKnots = 0;      // NaN when the field is empty
+    double courseDeg = 0;       // track made good, degrees true; NaN when empty
     std::size_t lineNumber = 0; // 1-based line of the log (0 when read from a single line)
 };
 
 enum class RmcLine {
-    Fix,      // a valid position
-    NoFix,    // an RMC sentence that says there is no fix: status "V", mode "N", empty position
-    Invalid,  // an RMC sentence that is corrupt: wrong checksum, field count, malformed field
-    NotRmc,   // any other line: other sentences, comments, empty lines
+    Fix,     // a valid position
+    NoFix,   // an RMC sentence that says there is no fix: status "V", mode "N", empty position
+    Invalid, // an RMC sentence that is corrupt: wrong checksum, field count, malformed field
+    NotRmc,  // any other line: other sentences, comments, empty lines
 };
 
 // Classifies one line (with or without its line end) and, for a Fix, fills `fix` (other

@@ -144,7 +144,8 @@ double NmeaPlayback::advance(double nowMs, int maxLines) {
             const double t = fixTime(fix);
             if (mSpeed != Speed::AsFastAsPossible && std::isfinite(t)) {
                 if (mHaveBase) {
-                    const double gapMs = std::clamp((t - mBaseLogS) * 1000 / factor, 0.0, kMaxGapMs);
+                    const double gapMs =
+                        std::clamp((t - mBaseLogS) * 1000 / factor, 0.0, kMaxGapMs);
                     const double due = mBaseWallMs + gapMs;
                     if (nowMs < due) {
                         wait = due - nowMs;

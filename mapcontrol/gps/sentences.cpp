@@ -38,8 +38,8 @@ bool split(std::string_view sentence, const char* tag, int count, Fields& f, boo
     std::size_t start = 0;
     for (int n = 1; n <= count; ++n) {
         const std::size_t comma = sentence.find(',', start);
-        f.all.emplace_back(sentence.substr(
-            start, comma == std::string_view::npos ? sentence.npos : comma - start));
+        f.all.emplace_back(sentence.substr(start, comma == std::string_view::npos ? sentence.npos
+                                                                                  : comma - start));
         start = comma + 1;
     }
     return true;

@@ -57,9 +57,8 @@ public:
     const std::string& Checksum() const { return mChecksum; }
 
 private:
-    std::string mSentence, mUTC, mLatitude, mLatHemis, mLongitude, mLonHemis, mQuality,
-        mSatsInUse, mHDOP, mAltitude, mAltitudeUnits, mSeparation, mSeparationUnits, mStationID,
-        mChecksum;
+    std::string mSentence, mUTC, mLatitude, mLatHemis, mLongitude, mLonHemis, mQuality, mSatsInUse,
+        mHDOP, mAltitude, mAltitudeUnits, mSeparation, mSeparationUnits, mStationID, mChecksum;
     float mDiffAge = 0.0f;
 };
 

@@ -59,9 +59,8 @@ protected:
     fs::path mDir;
 };
 
-const char* kLogs[] = {"beidou-gb.log",    "bu353-glonass.log", "bu353s4.log",
-                       "eXplorist210.log", "garmin15x.log",     "garmin48.log",
-                       "gr8013-w.log"};
+const char* kLogs[] = {"beidou-gb.log", "bu353-glonass.log", "bu353s4.log", "eXplorist210.log",
+                       "garmin15x.log", "garmin48.log",      "gr8013-w.log"};
 
 // ogrinfo's report of one track point: "POINT (lon lat)" and "time (DateTime) = ...".
 struct OgrPoint {
@@ -72,7 +71,7 @@ struct OgrPoint {
 
 OgrPoint ogrPoint(const fs::path& gpx, long fid) {
     const Shell r = run("ogrinfo -ro -q " + gpx.string() + " track_points -fid " +
-                      std::to_string(fid) + " 2>&1");
+                        std::to_string(fid) + " 2>&1");
     OgrPoint p;
     std::smatch m;
     if (std::regex_search(r.out, m, std::regex(R"(POINT \(([-0-9.e]+) ([-0-9.e]+)\))"))) {
@@ -126,8 +125,8 @@ TEST_F(CliTest, TimesOfTheFirstAndLastFix) {
 }
 
 TEST_F(CliTest, WithoutAnOutputFileTheGpxGoesToStandardOutput) {
-    const Shell r = run(std::string(FENMAP_GPS_EXE) + " to-gpx " + SHARED_DATA_DIR +
-                      "/nmea/gr8013-w.log");
+    const Shell r =
+        run(std::string(FENMAP_GPS_EXE) + " to-gpx " + SHARED_DATA_DIR + "/nmea/gr8013-w.log");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
     EXPECT_NE(r.out.find("<trkpt lat=\"52.514809167\" lon=\"13.464265167\">"
@@ -155,24 +154,24 @@ TEST_F(CliTest, BadInputIsReportedAndWhatCouldBeReadIsStillWritten) {
     }
     const fs::path gpx = mDir / "damaged.gpx";
     const Shell r = run(std::string(FENMAP_GPS_EXE) + " to-gpx " + log.string() + " " +
-                      gpx.string() + " 2>" + (mDir / "err.txt").string());
+                        gpx.string() + " 2>" + (mDir / "err.txt").string());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(readText(mDir / "err.txt").find("1 corrupt RMC sentence(s) skipped, the first on "
-                                              "line 2"),
+    EXPECT_NE(readText(mDir / "err.txt")
+                  .find("1 corrupt RMC sentence(s) skipped, the first on "
+                        "line 2"),
               std::string::npos);
     const Shell info = run("ogrinfo -ro -so " + gpx.string() + " track_points");
     EXPECT_NE(info.out.find("Feature Count: 2"), std::string::npos) << info.out;
 
     const Shell missing = run(std::string(FENMAP_GPS_EXE) + " summary " +
-                            (mDir / "none.log").string() + " 2>" + (mDir / "err2.txt").string());
+                              (mDir / "none.log").string() + " 2>" + (mDir / "err2.txt").string());
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(readText(mDir / "err2.txt").find("cannot open"), std::string::npos);
 
     const fs::path text = mDir / "notes.txt";
     std::ofstream(text) << "not a GPS log\n";
-    EXPECT_EQ(run(std::string(FENMAP_GPS_EXE) + " summary " + text.string() + " 2>/dev/null")
-                  .status,
-              1);
+    EXPECT_EQ(
+        run(std::string(FENMAP_GPS_EXE) + " summary " + text.string() + " 2>/dev/null").status, 1);
     EXPECT_EQ(run(std::string(FENMAP_GPS_EXE) + " convert 2>/dev/null").status, 2);
 }
 

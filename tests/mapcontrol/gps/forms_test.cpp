@@ -22,8 +22,7 @@
 namespace fenmap {
 namespace {
 
-template <typename T>
-T* child(QWidget* parent, const char* name) {
+template <typename T> T* child(QWidget* parent, const char* name) {
     T* w = parent->findChild<T*>(QString::fromLatin1(name));
     EXPECT_TRUE(w) << name;
     return w;
@@ -64,8 +63,8 @@ TEST(NmeaFormTest, PlaysARealLogOntoTheMapFixByFix) {
     const int drawsBefore = static_cast<int>(draws.size());
 
     QTest::mouseClick(form.PlayBtn(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sawMessage(messages, "Playback complete !"); },
-                                10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return sawMessage(messages, "Playback complete !"); }, 10000));
     EXPECT_EQ(moduleState().GPSTrackPoints.size(), 25u);
     GpsTrackOverlay* overlay = GpsTrackOverlay::of(&map);
     EXPECT_EQ(overlay->drawer().drawnCount(), 25u);

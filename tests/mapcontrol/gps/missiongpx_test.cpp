@@ -25,8 +25,8 @@ struct OgrFeatureInfo {
 // Every feature of a layer of a vector file, read by GDAL.
 std::vector<OgrFeatureInfo> readLayer(const QString& path, const char* layerName) {
     GDALAllRegister();
-    std::unique_ptr<GDALDataset> ds(GDALDataset::Open(path.toUtf8().constData(),
-                                                      GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    std::unique_ptr<GDALDataset> ds(
+        GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
     std::vector<OgrFeatureInfo> out;
     if (!ds) {
         return out;

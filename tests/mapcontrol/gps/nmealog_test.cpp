@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"$GLRMC,081411.000,A,5541.1955,N,03737.2872,E,0.60,301.29,260514,,,A",
                  RmcLine::Fix, 55 + 41.1955 / 60, 37 + 37.2872 / 60},
         // NMEA 4.1, 14 fields (navigational status), BeiDou talker, checksum as received
-        LineCase{"$GBRMC,000000,A,0030.0000,S,00030.0000,W,,,010120,,,A,V*15", RmcLine::Fix,
-                 -0.5, -0.5},
+        LineCase{"$GBRMC,000000,A,0030.0000,S,00030.0000,W,,,010120,,,A,V*15", RmcLine::Fix, -0.5,
+                 -0.5},
         // receiver warning, position present (Geko 201 demo mode)
         LineCase{"$GPRMC,214350,V,4023.8600,N,00339.1630,W,10.8,0.0,140605,2.5,W,S*21",
                  RmcLine::NoFix, 0, 0},
@@ -72,9 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                  RmcLine::Invalid, 0, 0},
         LineCase{"$GPRMC,113258,A,3238.9148,N,10822.4466,W,005.3,247.1,181022,009.3,E*6",
                  RmcLine::Invalid, 0, 0},
-        LineCase{"$GPRMC,113258,A,3238.9148,N,10822.4466,W,005.3,247.1,181022,E",
-                 RmcLine::Invalid, 0, 0},
-        LineCase{"$GPRMC,1,A,3238.9148,N,10822.4466,W,5,2,181022,9,E,A,V,X", RmcLine::Invalid, 0, 0},
+        LineCase{"$GPRMC,113258,A,3238.9148,N,10822.4466,W,005.3,247.1,181022,E", RmcLine::Invalid,
+                 0, 0},
+        LineCase{"$GPRMC,1,A,3238.9148,N,10822.4466,W,5,2,181022,9,E,A,V,X", RmcLine::Invalid, 0,
+                 0},
         LineCase{"$GPRMC,113258,A,3238.9148,n,10822.4466,W,5,2,181022,9,E", RmcLine::Invalid, 0, 0},
         LineCase{"$GPRMC,113258,A,3260.0000,N,10822.4466,W,5,2,181022,9,E", RmcLine::Invalid, 0, 0},
         LineCase{"$GPRMC,113258,A,9100.0000,N,10822.4466,W,5,2,181022,9,E", RmcLine::Invalid, 0, 0},
@@ -83,14 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         // not RMC at all
         LineCase{"$GPGGA,081412.000,5541.1956,N,03737.2877,E,1,5,4.87,66.2,M,14.5,M,,*6A",
                  RmcLine::NotRmc, 0, 0},
-        LineCase{"# from a GPRMC sentence", RmcLine::NotRmc, 0, 0}, LineCase{"", RmcLine::NotRmc, 0, 0},
-        LineCase{"\r", RmcLine::NotRmc, 0, 0}));
+        LineCase{"# from a GPRMC sentence", RmcLine::NotRmc, 0, 0},
+        LineCase{"", RmcLine::NotRmc, 0, 0}, LineCase{"\r", RmcLine::NotRmc, 0, 0}));
 
 TEST(RmcLineTest, TimeAndDate) {
     NmeaFix fix;
-    ASSERT_EQ(readRmcLine("$GNRMC,053232.438,A,3114.8789,N,12135.2442,E,0.26,167.42,020315,,,A*70",
-                          fix),
-              RmcLine::Fix);
+    ASSERT_EQ(
+        readRmcLine("$GNRMC,053232.438,A,3114.8789,N,12135.2442,E,0.26,167.42,020315,,,A*70", fix),
+        RmcLine::Fix);
     // 2015-03-02T05:32:32.438Z = 1425274352.438 s (date -u -d @1425274352)
     EXPECT_NEAR(fix.timeUtc, 1425274352.438, 1e-6);
     EXPECT_NEAR(fix.secondsOfDay, 5 * 3600 + 32 * 60 + 32.438, 1e-9);
@@ -115,22 +116,22 @@ TEST(NmeaToDegreesTest, Table) {
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"3745.1234", "N", 37.752056666666667},  // 37 + 45.1234 / 60
+        {"3745.1234", "N", 37.752056666666667},   // 37 + 45.1234 / 60
         {"12225.6789", "W", -122.42798166666667}, // -(122 + 25.6789 / 60)
         {"01230.0000", "E", 12.5},                // east is positive
         {"4527.458", "S", -45.457633333333333},   // south is negative
         {"3745", "N", 37.75},                     // no fraction
         {"9000.0000", "N", 90.0},
         {"18000.0000", "W", -180.0},
-        {"9000.0001", "S", nan},   // beyond the pole
-        {"18000.0001", "E", nan},  // beyond the antimeridian
-        {"3760.0000", "N", nan},   // 60 minutes
-        {"374.5", "N", nan},       // 1 degree digit
-        {"3745.1234", "E", nan},   // a latitude read as a longitude
-        {"37.45.12", "N", nan},    // two points
-        {"3745.1234", "n", nan},   // lower-case letter
-        {"3745.1234", "", nan},    // no letter
-        {"-3745.1234", "N", nan},  // sign
+        {"9000.0001", "S", nan},  // beyond the pole
+        {"18000.0001", "E", nan}, // beyond the antimeridian
+        {"3760.0000", "N", nan},  // 60 minutes
+        {"374.5", "N", nan},      // 1 degree digit
+        {"3745.1234", "E", nan},  // a latitude read as a longitude
+        {"37.45.12", "N", nan},   // two points
+        {"3745.1234", "n", nan},  // lower-case letter
+        {"3745.1234", "", nan},   // no letter
+        {"-3745.1234", "N", nan}, // sign
         {"37a5.1234", "N", nan},
         {"", "N", nan},
     };
@@ -228,11 +229,9 @@ TEST_P(RealLogTest, EveryValidFixAtItsPlace) {
 INSTANTIATE_TEST_SUITE_P(Logs, RealLogTest,
                          testing::Values(LogCase{"beidou-gb.log", 2},
                                          LogCase{"bu353-glonass.log", 9},
-                                         LogCase{"bu353s4.log", 25},
-                                         LogCase{"eXplorist210.log", 4},
+                                         LogCase{"bu353s4.log", 25}, LogCase{"eXplorist210.log", 4},
                                          LogCase{"garmin-geko201.log", 0},
-                                         LogCase{"garmin15x.log", 7},
-                                         LogCase{"garmin48.log", 7},
+                                         LogCase{"garmin15x.log", 7}, LogCase{"garmin48.log", 7},
                                          LogCase{"gr8013-w.log", 3}),
                          [](const auto& info) {
                              std::string name = info.param.file;

@@ -129,11 +129,9 @@ TEST_P(PlaybackLogTest, PlaysEveryFixAtItsPlaceInGeographicAndUtmMaps) {
 INSTANTIATE_TEST_SUITE_P(Logs, PlaybackLogTest,
                          testing::Values(LogCase{"beidou-gb.log", 2},
                                          LogCase{"bu353-glonass.log", 9},
-                                         LogCase{"bu353s4.log", 25},
-                                         LogCase{"eXplorist210.log", 4},
+                                         LogCase{"bu353s4.log", 25}, LogCase{"eXplorist210.log", 4},
                                          LogCase{"garmin-geko201.log", 0},
-                                         LogCase{"garmin15x.log", 7},
-                                         LogCase{"garmin48.log", 7},
+                                         LogCase{"garmin15x.log", 7}, LogCase{"garmin48.log", 7},
                                          LogCase{"gr8013-w.log", 3}),
                          [](const auto& info) { return "log" + std::to_string(info.index); });
 
@@ -156,8 +154,8 @@ protected:
 TEST_F(PlaybackTest, LabelsOfTheLastFix) {
     NmeaPlayback playback(&mMessages, mTrack);
     EXPECT_EQ(playback.label2(), "");
-    ASSERT_TRUE(playback.load(writeLog(
-        "$GPRMC,113258,A,3746.4940,N,12225.1640,W,005.3,247.1,181022,009.3,E\r\n")));
+    ASSERT_TRUE(playback.load(
+        writeLog("$GPRMC,113258,A,3746.4940,N,12225.1640,W,005.3,247.1,181022,009.3,E\r\n")));
     playback.play(0);
     playback.advance(0);
     EXPECT_EQ(playback.label2(), "Lat Long X:-122.4194 Westing  Y: 37.7749 Northing");
@@ -166,13 +164,13 @@ TEST_F(PlaybackTest, LabelsOfTheLastFix) {
     int zone = 0;
     bool north = true;
     GeographicLib::UTMUPS::Forward(37.7749, -122.4194, zone, north, x, y);
-    EXPECT_EQ(playback.label3(), QStringLiteral("UTM       X:%1 M           Y: %2 M")
-                                     .arg(x, 0, 'f', 1)
-                                     .arg(y, 0, 'f', 1));
+    EXPECT_EQ(
+        playback.label3(),
+        QStringLiteral("UTM       X:%1 M           Y: %2 M").arg(x, 0, 'f', 1).arg(y, 0, 'f', 1));
 
     // South and east keep their signs (the old conversion mirrored them).
-    ASSERT_TRUE(playback.load(writeLog(
-        "$GPRMC,030719.000,A,3747.0873,S,17518.8938,E,0.69,181.39,311214,,,A*7D\n")));
+    ASSERT_TRUE(playback.load(
+        writeLog("$GPRMC,030719.000,A,3747.0873,S,17518.8938,E,0.69,181.39,311214,,,A*7D\n")));
     playback.advance(0);
     EXPECT_EQ(playback.label2(), "Lat Long X:175.3149 Easting  Y: -37.7848 Southing");
 }

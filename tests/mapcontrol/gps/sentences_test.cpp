@@ -30,15 +30,15 @@ TEST_P(CountFieldsTest, Counts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CountFieldsTest,
-    testing::Values(CountCase{"", ",", 0},           // empty text
-                    CountCase{"$GPGGA", ",", 0},     // no delimiter counts 0, not 1
-                    CountCase{"a,b", ",", 2},        // one comma
-                    CountCase{"a,b,", ",", 3},       // two commas, the last at the end
-                    CountCase{",", ",", 2},          // only the delimiter
-                    CountCase{"a.b.c", ".", 3},      // another delimiter
-                    CountCase{"a,b", "", 2},         // empty delimiter means ","
-                    CountCase{"12.5", ".", 2},       // NMEAToDegrees' test of one point
-                    CountCase{"a;b,c", ";,", 2}));   // only the first character counts
+    testing::Values(CountCase{"", ",", 0},         // empty text
+                    CountCase{"$GPGGA", ",", 0},   // no delimiter counts 0, not 1
+                    CountCase{"a,b", ",", 2},      // one comma
+                    CountCase{"a,b,", ",", 3},     // two commas, the last at the end
+                    CountCase{",", ",", 2},        // only the delimiter
+                    CountCase{"a.b.c", ".", 3},    // another delimiter
+                    CountCase{"a,b", "", 2},       // empty delimiter means ","
+                    CountCase{"12.5", ".", 2},     // NMEAToDegrees' test of one point
+                    CountCase{"a;b,c", ";,", 2})); // only the first character counts
 
 TEST(CountFieldsTest, MoreThan254DelimitersOverflow) {
     const std::string ok(254, ',');
@@ -68,25 +68,25 @@ TEST_P(GetFieldTest, Extracts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GetFieldTest,
-    testing::Values(FieldCase{"a,,b", 2, ",", ""},        // adjacent commas: empty piece
-                    FieldCase{"a,b", 3, ",", ""},         // beyond the last piece
-                    FieldCase{"a,b", 0, ",", ""},         // field 0
-                    FieldCase{"a,b", -1, ",", ""},        // negative
-                    FieldCase{"whole", 1, ",", "whole"},  // no delimiter: the whole text
-                    FieldCase{"whole", 2, ",", ""},       //
-                    FieldCase{"a,b,", 3, ",", ""},        // empty last piece
-                    FieldCase{"a,b,c", 3, ",", "c"},      // last piece
-                    FieldCase{"a,b,c", 1, "", "a"},       // empty delimiter means ","
-                    FieldCase{"M*47", 2, "*", "47"},      // checksum split
-                    FieldCase{"", 1, ",", ""}));          // empty text
+    testing::Values(FieldCase{"a,,b", 2, ",", ""},       // adjacent commas: empty piece
+                    FieldCase{"a,b", 3, ",", ""},        // beyond the last piece
+                    FieldCase{"a,b", 0, ",", ""},        // field 0
+                    FieldCase{"a,b", -1, ",", ""},       // negative
+                    FieldCase{"whole", 1, ",", "whole"}, // no delimiter: the whole text
+                    FieldCase{"whole", 2, ",", ""},      //
+                    FieldCase{"a,b,", 3, ",", ""},       // empty last piece
+                    FieldCase{"a,b,c", 3, ",", "c"},     // last piece
+                    FieldCase{"a,b,c", 1, "", "a"},      // empty delimiter means ","
+                    FieldCase{"M*47", 2, "*", "47"},     // checksum split
+                    FieldCase{"", 1, ",", ""}));         // empty text
 
 TEST(IsNumericTest, Table) {
-    for (const char* yes : {"0", "12", "-3", "+4.5", "3747.0873", ".5", "5.", " 7 ", "1e3",
-                            "1.5E-2", "\t2\t"}) {
+    for (const char* yes :
+         {"0", "12", "-3", "+4.5", "3747.0873", ".5", "5.", " 7 ", "1e3", "1.5E-2", "\t2\t"}) {
         EXPECT_TRUE(isNumeric(yes)) << yes;
     }
-    for (const char* no : {"", " ", ".", "-", "N", "1,5", "1e", "1.2.3", "12a", "0x1F", "e5",
-                           "1 2", "--1"}) {
+    for (const char* no :
+         {"", " ", ".", "-", "N", "1,5", "1e", "1.2.3", "12a", "0x1F", "e5", "1 2", "--1"}) {
         EXPECT_FALSE(isNumeric(no)) << no;
     }
 }
@@ -191,14 +191,13 @@ TEST_P(GPGGARejectTest, RaisesAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GPGGARejectTest,
-    testing::Values(
-        RejectCase{"$GPGGA,1,2,N,3,E,1,5,1,1,M,1,M,*00", "14 fields"},
-        RejectCase{"$GPGGA,1,2,N,3,E,1,5,1,1,M,1,M,,,*00", "16 fields"},
-        RejectCase{"$gpgga,1,2,N,3,E,1,5,1,1,M,1,M,,*00", "lower-case tag"},
-        RejectCase{"GPGGA,1,2,N,3,E,1,5,1,1,M,1,M,,*00", "no $"},
-        RejectCase{" $GPGGA,1,2,N,3,E,1,5,1,1,M,1,M,,*00", "leading blank"},
-        RejectCase{"$GNGGA,1,2,N,3,E,1,5,1,1,M,1,M,,*00", "other talker"},
-        RejectCase{"$GPGGA", "no comma at all"}, RejectCase{"", "empty"}),
+    testing::Values(RejectCase{"$GPGGA,1,2,N,3,E,1,5,1,1,M,1,M,*00", "14 fields"},
+                    RejectCase{"$GPGGA,1,2,N,3,E,1,5,1,1,M,1,M,,,*00", "16 fields"},
+                    RejectCase{"$gpgga,1,2,N,3,E,1,5,1,1,M,1,M,,*00", "lower-case tag"},
+                    RejectCase{"GPGGA,1,2,N,3,E,1,5,1,1,M,1,M,,*00", "no $"},
+                    RejectCase{" $GPGGA,1,2,N,3,E,1,5,1,1,M,1,M,,*00", "leading blank"},
+                    RejectCase{"$GNGGA,1,2,N,3,E,1,5,1,1,M,1,M,,*00", "other talker"},
+                    RejectCase{"$GPGGA", "no comma at all"}, RejectCase{"", "empty"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // ---- GPGSA
@@ -208,8 +207,8 @@ TEST(GPGSATest, CollectsTheUsedSatellites) {
     a.setSentence("$GPGSA,A,3,17,28,06,01,30,20,26,13,,,,,1.8,1.1,1.5*33");
     EXPECT_EQ(a.Mode(), "A");
     EXPECT_EQ(a.FixStatus(), "3");
-    EXPECT_EQ(a.PosFixIDs(), (std::vector<std::string>{"17", "28", "06", "01", "30", "20", "26",
-                                                       "13"}));
+    EXPECT_EQ(a.PosFixIDs(),
+              (std::vector<std::string>{"17", "28", "06", "01", "30", "20", "26", "13"}));
     EXPECT_EQ(a.PDOP(), "1.8");
     EXPECT_EQ(a.HDOP(), "1.1");
     EXPECT_EQ(a.VDOP(), "1.5");
@@ -271,14 +270,12 @@ TEST(GPGSVTest, EmptyFieldsReportNothingNotAnotherSatellitesValue) {
 TEST(GPGSVTest, ItemOutOfRangeRaisesItsPropertysError) {
     GPGSV v;
     v.setSentence(kGsv);
-    expectError([&] { v.SNR(4); }, 0x80040205u, "GPGSV::SNR",
-                "SNR 'Item' parameter must be 0..3");
+    expectError([&] { v.SNR(4); }, 0x80040205u, "GPGSV::SNR", "SNR 'Item' parameter must be 0..3");
     expectError([&] { v.Azimuth(-1); }, 0x80040206u, "GPGSV::Azimuth",
                 "Azimuth 'Item' parameter must be 0..3");
     expectError([&] { v.Elevation(4); }, 0x80040207u, "GPGSV::Elevation",
                 "Elevation 'Item' parameter must be 0..3");
-    expectError([&] { v.PRN(-1); }, 0x80040208u, "GPGSV::PRN",
-                "PRN 'Item' parameter must be 0..3");
+    expectError([&] { v.PRN(-1); }, 0x80040208u, "GPGSV::PRN", "PRN 'Item' parameter must be 0..3");
 }
 
 TEST(GPGSVTest, AMessageOfFewerThanFourSatellitesIsRejected) {

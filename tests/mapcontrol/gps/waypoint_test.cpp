@@ -38,13 +38,13 @@ TEST(WaypointFileTest, TextOfATwoPartRoute) {
     const Line route = lineOf({{{-122.4194, 37.7749}, {-0.5, 45}}, {{0.25, -0.000004}, {12, 1}}});
     QString text;
     QString error;
-    ASSERT_TRUE(waypointFileText(route, nullptr, WaypointDatum::Wgs84, text, error)) << error.toStdString();
-    EXPECT_EQ(text.toStdString(),
-              "WGS84, WGS84, 0, 0, 0, 0, 0\r\n"
-              "Waypoint,D,T00001, -122.41940, 37.77490,,,Point 1\r\n"
-              "Waypoint,D,T00002, -.50000, 45.00000,,,Point 2\r\n"
-              "Waypoint,D,T00003, .25000, -.00000,,,Point 1\r\n"
-              "Waypoint,D,T00004, 12.00000, 1.00000,,,Point 2\r\n");
+    ASSERT_TRUE(waypointFileText(route, nullptr, WaypointDatum::Wgs84, text, error))
+        << error.toStdString();
+    EXPECT_EQ(text.toStdString(), "WGS84, WGS84, 0, 0, 0, 0, 0\r\n"
+                                  "Waypoint,D,T00001, -122.41940, 37.77490,,,Point 1\r\n"
+                                  "Waypoint,D,T00002, -.50000, 45.00000,,,Point 2\r\n"
+                                  "Waypoint,D,T00003, .25000, -.00000,,,Point 1\r\n"
+                                  "Waypoint,D,T00004, 12.00000, 1.00000,,,Point 2\r\n");
 }
 
 TEST(WaypointFileTest, DatumLines) {
@@ -57,9 +57,9 @@ TEST(WaypointFileTest, DatumLines) {
 // The datum's own geographic coordinates of a UTM zone 10N (WGS 84) position, by cs2cs.
 std::pair<double, double> cs2cs(int code, double easting, double northing) {
     QProcess p;
-    p.start(QStringLiteral("cs2cs"), {QStringLiteral("-d"), QStringLiteral("9"),
-                                      QStringLiteral("EPSG:32610"),
-                                      QStringLiteral("EPSG:%1").arg(code)});
+    p.start(QStringLiteral("cs2cs"),
+            {QStringLiteral("-d"), QStringLiteral("9"), QStringLiteral("EPSG:32610"),
+             QStringLiteral("EPSG:%1").arg(code)});
     p.waitForStarted();
     p.write(QStringLiteral("%1 %2\n").arg(easting, 0, 'f', 3).arg(northing, 0, 'f', 3).toLatin1());
     p.closeWriteChannel();
@@ -87,8 +87,8 @@ TEST_P(WaypointDatumTest, CoordinatesAreThoseOfTheDatumByProj) {
     EXPECT_EQ(lines[0], waypointDatumLine(GetParam()));
     for (int i = 0; i < 3; ++i) {
         const QStringList f = lines[i + 1].split(QLatin1Char(','));
-        const auto [lon, lat] = cs2cs(waypointDatumCode(GetParam()), vertices[i].first,
-                                      vertices[i].second);
+        const auto [lon, lat] =
+            cs2cs(waypointDatumCode(GetParam()), vertices[i].first, vertices[i].second);
         // tolerance: half a unit of the fifth decimal
         EXPECT_NEAR(f[3].toDouble(), lon, 0.5e-5 + 1e-9) << lines[i + 1].toStdString();
         EXPECT_NEAR(f[4].toDouble(), lat, 0.5e-5 + 1e-9) << lines[i + 1].toStdString();
@@ -119,8 +119,8 @@ TEST(WaypointFileTest, WrittenWholeOrNotAtAll) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("route.gps"));
     QString error;
-    ASSERT_TRUE(writeWaypointFile(path, lineOf({{{1, 2}, {3, 4}}}), nullptr, WaypointDatum::Wgs72,
-                                  error));
+    ASSERT_TRUE(
+        writeWaypointFile(path, lineOf({{{1, 2}, {3, 4}}}), nullptr, WaypointDatum::Wgs72, error));
     const QString good = fileText(path);
     EXPECT_TRUE(good.startsWith(QStringLiteral("WGS72, WGS72")));
 
@@ -128,7 +128,8 @@ TEST(WaypointFileTest, WrittenWholeOrNotAtAll) {
     std::vector<std::pair<double, double>> many(kMaxWaypoints, {1.0, 2.0});
     QString text;
     ASSERT_TRUE(waypointFileText(lineOf({many}), nullptr, WaypointDatum::Wgs84, text, error));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("Waypoint,D,T32767, 1.00000, 2.00000,,,Point 32767\r\n")));
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("Waypoint,D,T32767, 1.00000, 2.00000,,,Point 32767\r\n")));
     many.emplace_back(1.0, 2.0);
     EXPECT_FALSE(writeWaypointFile(path, lineOf({many}), nullptr, WaypointDatum::Wgs84, error));
     EXPECT_TRUE(error.contains(QStringLiteral("32768")));
