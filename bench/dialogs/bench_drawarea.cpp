@@ -2,8 +2,8 @@
 // polygon given, the shading and area dialogs answered, the colour chosen, the area row
 // inserted into the incident database (SQLite, and PostgreSQL when FENMAP_TEST_PG names a
 // server), the record appended to the mission's polygon layer, the area appended to its
-// collection and the map refreshed with the overlay drawn over it, with 1,000 areas already
-// on the map. Target: under 100 ms on SQLite.
+// collection and the map refreshed with the overlay drawn over it (800 x 600 pixels), with
+// 1,000 areas already on the map. Target: under 100 ms on SQLite.
 #include "drawing.h"
 #include "mapviewsurface.h"
 #include "missionlayers.h"
@@ -53,7 +53,7 @@ PolygonPtr square(double e, double n, double size) {
         std::vector<Points>{Points{{e, n}, {e, n + size}, {e + size, n + size}, {e + size, n}}});
 }
 
-void addArea(benchmark::State& st, test::Backend backend) {
+void addArea(benchmark::State& st, test::Backend backend, bool redraw) {
     if (backend == test::Backend::PostgreSql && test::testServer().isEmpty()) {
         st.SkipWithError("FENMAP_TEST_PG names no PostgreSQL server");
         return;
@@ -74,7 +74,8 @@ void addArea(benchmark::State& st, test::Backend backend) {
     view.setExtent(Rectangle(480000, 4140000, 560000, 4080000));
     MapViewSurface surface(view);
     QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
-    surface.renderInto(&canvas);
+    if (redraw)
+        surface.renderInto(&canvas);
     QObject::connect(&view, &MapView::afterDraw, [&] { drawMissionOverlay(view, state); });
     LoadMissionObjects(state, folders.gisDataFolder, 12, 1, view.coordinateSystem());
 
@@ -102,12 +103,17 @@ void addArea(benchmark::State& st, test::Backend backend) {
         ++n;
     }
     if (sink.count() > 0)
-        st.SkipWithError(sink.texts().first().toStdString());
+        st.SkipWithError(sink.texts().first().toStdString().c_str());
     st.counters["areas_on_map"] = state.colMissionAreas->count();
 }
 
-BENCHMARK_CAPTURE(addArea, SQLite, test::Backend::Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(addArea, PostgreSQL, test::Backend::PostgreSql)->Unit(benchmark::kMillisecond);
+// The whole action, and the same without drawing the map (dialogs, insert, record, append):
+// the difference is the redraw of the map with its 1,000 areas.
+BENCHMARK_CAPTURE(addArea, SQLite, test::Backend::Sqlite, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(addArea, PostgreSQL, test::Backend::PostgreSql, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(addArea, SQLiteWithoutRedraw, test::Backend::Sqlite, false)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace fenmap
