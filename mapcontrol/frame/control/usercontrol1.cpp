@@ -13,6 +13,7 @@
 #include "selection.h"
 #include "projectormodel.h"
 #include "qtprompts.h"
+#include "qtrecorddialogs.h"
 #include "frmexportmap.h"
 #include "frmidentify.h"
 #include "frmlayersymbol.h"
@@ -123,6 +124,8 @@ void UserControl1::setUpTools() {
     mToolContext->showShapeMenu = [this](double x, double y) {
         mEditShapeMenu->popup(mMap->mapToGlobal(QPointF(x, y)).toPoint());
     };
+    mRecordDialogs = std::make_unique<QtRecordDialogs>(*mMessages, this);
+    mToolContext->provide<RecordDialogs>(mRecordDialogs.get());
     registerTools(mToolRegistry);
     mMouseDown = std::make_unique<MouseDownDispatcher>(mToolbar, mToolRegistry, *mToolContext);
     connect(mMap, &MapWindow::mouseDown, this,
@@ -555,6 +558,15 @@ void UserControl1::afterCoordinateSystemChoice(const CoordSysPtr& before,
         state.DefaultAreasCoordSys = after;
     }
     mMap->refresh();
+}
+
+void UserControl1::bufferTrail() {
+    BufferTrialTask(*mSurface, moduleState(), mServices.colors, this);
+}
+
+void UserControl1::dataCon() {
+    ReleaseTools();
+    DataConTask(*mSurface, moduleState(), *mMessages, mServices.colors, this);
 }
 
 void UserControl1::refreshMap() {

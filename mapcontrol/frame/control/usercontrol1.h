@@ -14,6 +14,7 @@
 #include "prompts.h"
 #include "taskdispatch.h"
 #include "toolbarmodel.h"
+#include "drawing.h"
 #include "pointerfeedback.h"
 #include "tooldispatch.h"
 #include "toolfolders.h"
@@ -160,6 +161,9 @@ private:
     void exportImage() override;
     void readNmea() override;
     void mapRoute() override;
+    // "BufferTrial" and "DataCon": the buffer dialog and the data console.
+    void bufferTrail() override;
+    void dataCon() override;
     // "Layer Properties" of the legend menu: the symbology dialog for that layer.
     void layerProperties();
     void setMousePointer(int code) override;
@@ -206,6 +210,7 @@ private:
     std::unique_ptr<LayerLoader> mLoader;
     ToolRegistry mToolRegistry;
     std::unique_ptr<ToolContext> mToolContext;
+    std::unique_ptr<RecordDialogs> mRecordDialogs; // the drawing tools' record forms
     ToolFolders mToolFolders; // the folders the storing tools write into
     std::unique_ptr<MouseDownDispatcher> mMouseDown;
     FailureLatch mPointerFailure;
