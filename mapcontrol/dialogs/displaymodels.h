@@ -23,8 +23,13 @@
 namespace fenmap {
 
 // Shading codes handed to clsArea.ShadeValue and clsArea.ShadeColor.
-enum ShadeValueCode : quint8 { kShadeNone = 0, kShadePOA = 1, kShadePOD = 2, kShadePDEN = 3,
-                               kShadePOS = 4 };
+enum ShadeValueCode : quint8 {
+    kShadeNone = 0,
+    kShadePOA = 1,
+    kShadePOD = 2,
+    kShadePDEN = 3,
+    kShadePOS = 4
+};
 enum ShadeColorCode : quint8 { kShadeRed = 1, kShadeGreen = 2, kShadeBlue = 3 };
 
 class ShadingModel {

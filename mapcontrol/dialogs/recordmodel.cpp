@@ -160,9 +160,9 @@ TrailDataModel::TrailDataModel()
               // The hours go into numeric columns: blank is 0, anything else must be a
               // number, or the insert would fail after the planner confirmed.
               for (const char* h : {"Access Hours", "Exit Hours", "Task Hours"})
-                  c.push_back(check(QString::fromLatin1(h), Rule::NumericOrBlank,
-                                    QStringLiteral("The %1 must be a number.")
-                                        .arg(QString::fromLatin1(h))));
+                  c.push_back(check(
+                      QString::fromLatin1(h), Rule::NumericOrBlank,
+                      QStringLiteral("The %1 must be a number.").arg(QString::fromLatin1(h))));
               return c;
           }()) {}
 
@@ -196,8 +196,9 @@ DTDataModel::DTDataModel(IncidentDatabase* db)
               const QString elevation = QStringLiteral("Elevation Data");
               const QString hours = QStringLiteral("Hours Data");
               const QString zero = QStringLiteral("0");
-              FieldSpec length = filled(box(QStringLiteral("Length"), QStringLiteral("Length"), zero),
-                                        QStringLiteral("Km"));
+              FieldSpec length =
+                  filled(box(QStringLiteral("Length"), QStringLiteral("Length"), zero),
+                         QStringLiteral("Km"));
               length.label.clear(); // the frame's caption names it
               return std::vector<FieldSpec>{
                   // The direction column keeps 30 characters, not the 60 the box once allowed.
@@ -225,16 +226,17 @@ DTDataModel::DTDataModel(IncidentDatabase* db)
                         QStringLiteral("The Conditions value must be filled in.")),
                   check(QStringLiteral("Direction"), Rule::NotBlank,
                         QStringLiteral("The Direction value must be filled in.")),
-                  check(QStringLiteral("Start Elevation"), Rule::Numeric,
-                        QStringLiteral("The Start Elevation must be filled with a numerical value")),
+                  check(
+                      QStringLiteral("Start Elevation"), Rule::Numeric,
+                      QStringLiteral("The Start Elevation must be filled with a numerical value")),
                   check(QStringLiteral("End Elevation"), Rule::Numeric,
                         QStringLiteral("The End Elevation must be filled with a numerical value")),
                   check(QStringLiteral("Descent Elevation"), Rule::Numeric,
                         QStringLiteral(
                             "The Descent Elevation must be filled with a numerical value")),
-                  check(QStringLiteral("Ascent Elevation"), Rule::Numeric,
-                        QStringLiteral(
-                            "The Ascent Elevation must be filled with a numerical value")),
+                  check(
+                      QStringLiteral("Ascent Elevation"), Rule::Numeric,
+                      QStringLiteral("The Ascent Elevation must be filled with a numerical value")),
                   check(QStringLiteral("Access Hours"), Rule::Numeric, hoursMessage),
                   check(QStringLiteral("Exit Hours"), Rule::Numeric, hoursMessage),
                   check(QStringLiteral("Task Hours"), Rule::Numeric, hoursMessage),
@@ -314,14 +316,13 @@ AreaDataModel::AreaDataModel()
               };
               // The fourth length reports itself as the first, as the dialog always has.
               for (int i = 1; i <= 4; ++i)
-                  c.push_back(check(QStringLiteral("Baseline Length %1").arg(i), Rule::Numeric,
-                                    QStringLiteral("The Baseline Length %1 must be numeric.")
-                                        .arg(i == 4 ? 1 : i),
-                                    plain));
-              const char* desc[] = {"The Baseline Desc 1 cannot be blank.",
-                                    "The Baseline Desc 2 cannot be blank.",
-                                    "The Baseline Desc 3 cannot be blank",
-                                    "The Baseline Desc 4 cannot be blank"};
+                  c.push_back(check(
+                      QStringLiteral("Baseline Length %1").arg(i), Rule::Numeric,
+                      QStringLiteral("The Baseline Length %1 must be numeric.").arg(i == 4 ? 1 : i),
+                      plain));
+              const char* desc[] = {
+                  "The Baseline Desc 1 cannot be blank.", "The Baseline Desc 2 cannot be blank.",
+                  "The Baseline Desc 3 cannot be blank", "The Baseline Desc 4 cannot be blank"};
               for (int i = 1; i <= 4; ++i)
                   c.push_back(check(QStringLiteral("Baseline Desc %1").arg(i), Rule::NotBlank,
                                     QString::fromLatin1(desc[i - 1]), plain));

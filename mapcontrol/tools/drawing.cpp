@@ -151,11 +151,13 @@ void DefaultTrail(ToolContext& ctx, const LinePtr& line) {
     route->setAreaColor(chooseColor(ctx));
     route->setTrailName(dt.text(QStringLiteral("txtTrailName")));
     route->setAreaLine(line);
-    route->StartElevation = static_cast<float>(numberOr0(dt.text(QStringLiteral("txtStartElevation"))));
+    route->StartElevation =
+        static_cast<float>(numberOr0(dt.text(QStringLiteral("txtStartElevation"))));
     route->EndElevation = static_cast<float>(numberOr0(dt.text(QStringLiteral("txtEndElevation"))));
     route->DescElevation =
         static_cast<float>(numberOr0(dt.text(QStringLiteral("txtDescentElevation"))));
-    route->AscElevation = static_cast<float>(numberOr0(dt.text(QStringLiteral("txtAscentElevation"))));
+    route->AscElevation =
+        static_cast<float>(numberOr0(dt.text(QStringLiteral("txtAscentElevation"))));
     route->Visible = true;
 
     const DefaultRouteInput input = dt.routeInput();
@@ -202,9 +204,9 @@ void AddTrail(ToolContext& ctx, const LinePtr& line) {
 
     TrailDataModel dialog;
     dialog.setText(QStringLiteral("txtLineNo"), QString::number(number));
-    dialog.setText(QStringLiteral("txtLength"),
-                   formatNumber(lengthKm(*line, ctx.map.coordinateSystem()),
-                                QStringLiteral("##########.0")));
+    dialog.setText(
+        QStringLiteral("txtLength"),
+        formatNumber(lengthKm(*line, ctx.map.coordinateSystem()), QStringLiteral("##########.0")));
     if (RecordDialogs* dialogs = ctx.service<RecordDialogs>())
         dialogs->showTrailData(dialog);
     if (!dialog.ForwardProcess) {
@@ -216,7 +218,8 @@ void AddTrail(ToolContext& ctx, const LinePtr& line) {
     route->setTrailName(dialog.text(QStringLiteral("txtTrailName")));
     route->StartElevation =
         static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtStartElevation"))));
-    route->EndElevation = static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtEndElevation"))));
+    route->EndElevation =
+        static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtEndElevation"))));
     route->AscElevation =
         static_cast<float>(numberOr0(dialog.text(QStringLiteral("txtAscentElevation"))));
     route->DescElevation =
@@ -291,15 +294,14 @@ void AddArea(ToolContext& ctx, const PolygonPtr& polygon) {
     RecordWriteStatus problem = RecordWriteStatus::Written;
     const auto id = storeTogether(
         ctx, layer, *polygon, record,
-        [&] { return int(database(ctx).insertMissionArea(ctx.state.MissionID, input)); },
-        &problem);
+        [&] { return int(database(ctx).insertMissionArea(ctx.state.MissionID, input)); }, &problem);
     if (id) {
-        area->POD = database(ctx).probabilityOfDetection(ctx.state.MissionID,
-                                                         static_cast<qint16>(*id));
+        area->POD =
+            database(ctx).probabilityOfDetection(ctx.state.MissionID, static_cast<qint16>(*id));
     } else if (problem != RecordWriteStatus::Written) {
-        ctx.messages.showMessage(notStored(QStringLiteral("area"), area->Areaname(),
-                                           recordWriteProblem(layer, problem)),
-                                 MessageIcon::Error);
+        ctx.messages.showMessage(
+            notStored(QStringLiteral("area"), area->Areaname(), recordWriteProblem(layer, problem)),
+            MessageIcon::Error);
     }
     area->POS = area->POA * area->POD;
     ctx.state.colMissionAreas->add(area);

@@ -41,8 +41,8 @@ frmShadingMA::frmShadingMA(ShadingModel& model, QWidget* parent) : QDialog(paren
     values->setObjectName(QStringLiteral("Frame1"));
     auto* valuesLayout = new QVBoxLayout(values);
     for (int i = 0; i < 4; ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(ShadingModel::kDisplayCaptions[std::size_t(i)]),
-                                   values);
+        auto* b = new QRadioButton(
+            QString::fromLatin1(ShadingModel::kDisplayCaptions[std::size_t(i)]), values);
         b->setObjectName(QStringLiteral("optValue(%1)").arg(i));
         valuesLayout->addWidget(b);
         connect(b, &QRadioButton::clicked, this, [this, i] {
@@ -55,8 +55,8 @@ frmShadingMA::frmShadingMA(ShadingModel& model, QWidget* parent) : QDialog(paren
     colors->setObjectName(QStringLiteral("Frame2"));
     auto* colorsLayout = new QVBoxLayout(colors);
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(ShadingModel::kColorCaptions[std::size_t(i)]),
-                                   colors);
+        auto* b = new QRadioButton(
+            QString::fromLatin1(ShadingModel::kColorCaptions[std::size_t(i)]), colors);
         b->setObjectName(QStringLiteral("optColor(%1)").arg(i));
         colorsLayout->addWidget(b);
         connect(b, &QRadioButton::clicked, this, [this, i] {

@@ -13,7 +13,8 @@ namespace fenmap {
 
 class QtRecordDialogs : public RecordDialogs {
 public:
-    QtRecordDialogs(MessageSink& messages, QWidget* parent) : mMessages(messages), mParent(parent) {}
+    QtRecordDialogs(MessageSink& messages, QWidget* parent)
+        : mMessages(messages), mParent(parent) {}
     void showDTArea(DTAreaModel& model) override;
     void showDTData(DTDataModel& model) override;
     void showTrailData(TrailDataModel& model) override;

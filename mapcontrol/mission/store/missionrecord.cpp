@@ -58,15 +58,13 @@ QString recordWriteProblem(const QString& layerName, RecordWriteStatus status) {
     case RecordWriteStatus::NotUpdatable:
         return QStringLiteral("The layer %1 cannot be written.").arg(layerName);
     case RecordWriteStatus::Busy:
-        return QStringLiteral("The layer %1 is being edited by another operation.")
-            .arg(layerName);
+        return QStringLiteral("The layer %1 is being edited by another operation.").arg(layerName);
     case RecordWriteStatus::ConversionFailed:
         return QStringLiteral("The shape could not be converted into the storage coordinate "
                               "system of the layer %1.")
             .arg(layerName);
     case RecordWriteStatus::WriteFailed:
-        return QStringLiteral("The record could not be written into the layer %1.")
-            .arg(layerName);
+        return QStringLiteral("The record could not be written into the layer %1.").arg(layerName);
     }
     return {};
 }

@@ -45,7 +45,7 @@ TEST_P(ShadingTest, OkHandsBackTheCodesOfTheSelectedOptions) {
 }
 INSTANTIATE_TEST_SUITE_P(Codes, ShadingTest,
                          ::testing::Values(ShadingCase{false, -1, -1, 0, 0},
-                                           ShadingCase{false, 2, 1, 0, 0}, // disabled options
+                                           ShadingCase{false, 2, 1, 0, 0},  // disabled options
                                            ShadingCase{true, -1, -1, 1, 1}, // POA, RED
                                            ShadingCase{true, 1, 1, 2, 2},
                                            ShadingCase{true, 2, 2, 3, 3},

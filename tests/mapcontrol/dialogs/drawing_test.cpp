@@ -63,7 +63,8 @@ protected:
             ASSERT_TRUE(c.open());
             QSqlQuery q(c);
             const QString prefix = loc.schema.isEmpty() ? QString() : loc.schema + ".";
-            ASSERT_TRUE(q.exec("DROP TABLE " + prefix + table)) << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec("DROP TABLE " + prefix + table))
+                << q.lastError().text().toStdString();
         }
         QSqlDatabase::removeDatabase("ddl");
     }
@@ -105,7 +106,8 @@ TEST_P(DrawingTest, MissionAreaIsStoredInDatabaseLayerAndCollection) {
     ModuleState restarted;
     restarted.initialise();
     restarted.IncidentConnection = state.IncidentConnection;
-    ASSERT_TRUE(LoadMissionObjects(restarted, folders.gisDataFolder, 7, 3, view.coordinateSystem()));
+    ASSERT_TRUE(
+        LoadMissionObjects(restarted, folders.gisDataFolder, 7, 3, view.coordinateSystem()));
     ASSERT_EQ(restarted.colMissionAreas->count(), 1);
     const AreaPtr loaded = restarted.colMissionAreas->item(1);
     EXPECT_EQ(loaded->Areaname(), kOddName);
@@ -170,7 +172,8 @@ TEST_P(DrawingTest, MissionRouteLengthInKilometresAndCancelLeavesNothing) {
     ModuleState restarted;
     restarted.initialise();
     restarted.IncidentConnection = state.IncidentConnection;
-    ASSERT_TRUE(LoadMissionObjects(restarted, folders.gisDataFolder, 7, 3, view.coordinateSystem()));
+    ASSERT_TRUE(
+        LoadMissionObjects(restarted, folders.gisDataFolder, 7, 3, view.coordinateSystem()));
     ASSERT_EQ(restarted.colMissionRoutes->count(), 1);
     EXPECT_EQ(restarted.colMissionRoutes->item(1)->TrailName(), kOddName);
 }
@@ -307,7 +310,8 @@ TEST_P(DrawingTest, SizesAndLengthsOfAGeographicMapAreMeasuredOnTheGround) {
     tracker.queue(rect(-123.0, 37.0, 0.02, 0.01));
     clickAt(-123, 37);
     press("DefaultTrail");
-    tracker.queue(std::make_shared<Line>(std::vector<Points>{Points{{-123.0, 37.0}, {-122.98, 37.0}}}));
+    tracker.queue(
+        std::make_shared<Line>(std::vector<Points>{Points{{-123.0, 37.0}, {-122.98, 37.0}}}));
     clickAt(-123, 37);
 
     const GeographicLib::Geodesic& wgs = GeographicLib::Geodesic::WGS84();

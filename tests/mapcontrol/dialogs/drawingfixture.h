@@ -98,7 +98,8 @@ protected:
         state.DayID = 3;
         // WGS 72 / UTM zone 10N, the map's first system, around 123 W 37 N.
         useMap(32210, Rectangle(495000, 4110000, 515000, 4090000));
-        ASSERT_TRUE(LoadMissionObjects(state, folders.gisDataFolder, 7, 3, view.coordinateSystem()));
+        ASSERT_TRUE(
+            LoadMissionObjects(state, folders.gisDataFolder, 7, 3, view.coordinateSystem()));
         ctx.provide<RecordDialogs>(&dialogs);
         ctx.provide<ToolFolders>(&folders);
         ctx.colors = &colors;

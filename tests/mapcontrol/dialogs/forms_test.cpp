@@ -72,8 +72,9 @@ TEST(RecordForms, DefaultRouteStaysOpenOnEveryFailedCheckAndKeepsTheTyping) {
     typeInto(form, "txtDirection", "north");
     typeInto(form, "txtStartElevation", "high");
     click(form, "cmdOK");
-    EXPECT_EQ(sink.texts(), QStringList({"The Trail Name must filled be in.",
-                                         "The Start Elevation must be filled with a numerical value"}));
+    EXPECT_EQ(sink.texts(),
+              QStringList({"The Trail Name must filled be in.",
+                           "The Start Elevation must be filled with a numerical value"}));
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(model.UpdateTrail);
     EXPECT_EQ(child<QLineEdit>(form, "txtTrailName")->text(), "Ridge walk");

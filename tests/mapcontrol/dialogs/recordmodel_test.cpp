@@ -63,8 +63,8 @@ TEST_P(RecordCheckTest, FirstFailingCheckShowsItsMessageAndKeepsTheDialogOpen) {
     ASSERT_TRUE(m->hasField(c.field)) << c.field;
     m->setText(c.field, QString::fromUtf8(c.input));
     const auto failure = m->ok();
-    ASSERT_TRUE(failure.has_value()) << c.dialog << " accepted " << c.field << " = '" << c.input
-                                     << "'";
+    ASSERT_TRUE(failure.has_value())
+        << c.dialog << " accepted " << c.field << " = '" << c.input << "'";
     EXPECT_EQ(failure->message.toStdString(), c.message);
     EXPECT_EQ(failure->field.toStdString(), c.field);
     EXPECT_EQ(failure->icon, c.icon);
@@ -82,13 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TrailData", "txtTrailName", "  ", "The Trail Name must be filled in.", kInfo},
         CheckCase{"TrailData", "txtDirection", "", "The Direction must be filled in.", kInfo},
         CheckCase{"TrailData", "txtCondition", " ", "The Condition field must be filled in", kInfo},
-        CheckCase{"TrailData", "txtStartElevation", "high", "The Start Elevation must be filled in.", kInfo},
-        CheckCase{"TrailData", "txtEndElevation", "", "The End Elevation  must be filled in.", kInfo},
-        CheckCase{"TrailData", "txtAscentElevation", "1..2", "The Ascent Elevation must be filled in.", kInfo},
-        CheckCase{"TrailData", "txtDescentElevation", "x", "The Descent Elevation must be filled in.", kInfo},
+        CheckCase{"TrailData", "txtStartElevation", "high",
+                  "The Start Elevation must be filled in.", kInfo},
+        CheckCase{"TrailData", "txtEndElevation", "", "The End Elevation  must be filled in.",
+                  kInfo},
+        CheckCase{"TrailData", "txtAscentElevation", "1..2",
+                  "The Ascent Elevation must be filled in.", kInfo},
+        CheckCase{"TrailData", "txtDescentElevation", "x",
+                  "The Descent Elevation must be filled in.", kInfo},
         CheckCase{"TrailData", "txtPOAEval1", "", "The POA1 field must be filled in.", kInfo},
         CheckCase{"TrailData", "txtPOAEval6", "six", "The POA6 field must be filled in.", kInfo},
-        CheckCase{"TrailData", "txtWeightingFactor", "", "The Weight Factor must be filled in.", kInfo},
+        CheckCase{"TrailData", "txtWeightingFactor", "", "The Weight Factor must be filled in.",
+                  kInfo},
         // new: hours reach numeric columns
         CheckCase{"TrailData", "txtTaskHours", "2h", "The Task Hours must be a number.", kInfo}));
 
@@ -98,15 +103,23 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"DTData", "txtTrailName", " ", "The Trail Name must filled be in.", kInfo},
         CheckCase{"DTData", "txtConditions", "", "The Conditions value must be filled in.", kInfo},
         CheckCase{"DTData", "txtDirection", "", "The Direction value must be filled in.", kInfo},
-        CheckCase{"DTData", "txtStartElevation", "a", "The Start Elevation must be filled with a numerical value", kInfo},
-        CheckCase{"DTData", "txtEndElevation", "", "The End Elevation must be filled with a numerical value", kInfo},
-        CheckCase{"DTData", "txtDescentElevation", "-", "The Descent Elevation must be filled with a numerical value", kInfo},
-        CheckCase{"DTData", "txtAscentElevation", "", "The Ascent Elevation must be filled with a numerical value", kInfo},
-        CheckCase{"DTData", "txtAccessHours", "", "The Access Hours must be filled with a numerical value", kInfo},
+        CheckCase{"DTData", "txtStartElevation", "a",
+                  "The Start Elevation must be filled with a numerical value", kInfo},
+        CheckCase{"DTData", "txtEndElevation", "",
+                  "The End Elevation must be filled with a numerical value", kInfo},
+        CheckCase{"DTData", "txtDescentElevation", "-",
+                  "The Descent Elevation must be filled with a numerical value", kInfo},
+        CheckCase{"DTData", "txtAscentElevation", "",
+                  "The Ascent Elevation must be filled with a numerical value", kInfo},
+        CheckCase{"DTData", "txtAccessHours", "",
+                  "The Access Hours must be filled with a numerical value", kInfo},
         // exit and task hours give the access hours' message
-        CheckCase{"DTData", "txtExitHours", "x", "The Access Hours must be filled with a numerical value", kInfo},
-        CheckCase{"DTData", "txtTaskHours", "x", "The Access Hours must be filled with a numerical value", kInfo},
-        CheckCase{"DTData", "txtComments", "", "The Comments must be filled with a numerical value", kInfo}));
+        CheckCase{"DTData", "txtExitHours", "x",
+                  "The Access Hours must be filled with a numerical value", kInfo},
+        CheckCase{"DTData", "txtTaskHours", "x",
+                  "The Access Hours must be filled with a numerical value", kInfo},
+        CheckCase{"DTData", "txtComments", "", "The Comments must be filled with a numerical value",
+                  kInfo}));
 
 INSTANTIATE_TEST_SUITE_P(
     AreaData, RecordCheckTest,
@@ -117,13 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"AreaData", "txtAreaSize", "", "The Area Size must be numeric", kPlain},
         CheckCase{"AreaData", "txtAccessHours", "x", "The Access hours must be numeric.", kPlain},
         CheckCase{"AreaData", "txtExitHours", "", "The Exit hours must be numeric.", kPlain},
-        CheckCase{"AreaData", "txtBaselineLength1", "", "The Baseline Length 1 must be numeric.", kPlain},
-        CheckCase{"AreaData", "txtBaselineLength3", "x", "The Baseline Length 3 must be numeric.", kPlain},
+        CheckCase{"AreaData", "txtBaselineLength1", "", "The Baseline Length 1 must be numeric.",
+                  kPlain},
+        CheckCase{"AreaData", "txtBaselineLength3", "x", "The Baseline Length 3 must be numeric.",
+                  kPlain},
         // the fourth length reports itself as the first
-        CheckCase{"AreaData", "txtBaselineLength4", "x", "The Baseline Length 1 must be numeric.", kPlain},
-        CheckCase{"AreaData", "txtBaselineDesc1", "", "The Baseline Desc 1 cannot be blank.", kPlain},
-        CheckCase{"AreaData", "txtBaselineDesc3", " ", "The Baseline Desc 3 cannot be blank", kPlain},
-        CheckCase{"AreaData", "txtBaselineDesc4", "", "The Baseline Desc 4 cannot be blank", kPlain},
+        CheckCase{"AreaData", "txtBaselineLength4", "x", "The Baseline Length 1 must be numeric.",
+                  kPlain},
+        CheckCase{"AreaData", "txtBaselineDesc1", "", "The Baseline Desc 1 cannot be blank.",
+                  kPlain},
+        CheckCase{"AreaData", "txtBaselineDesc3", " ", "The Baseline Desc 3 cannot be blank",
+                  kPlain},
+        CheckCase{"AreaData", "txtBaselineDesc4", "", "The Baseline Desc 4 cannot be blank",
+                  kPlain},
         CheckCase{"AreaData", "txtPOAEval1", "", "POA #1 must be numeric., vbOKOnly", kPlain},
         CheckCase{"AreaData", "txtPOAEval4", "x", "POA #4 must be numeric.", kPlain},
         // new: POA 5 and 6 go into numeric columns
@@ -134,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
     DTArea, RecordCheckTest,
     ::testing::Values(
         CheckCase{"DTArea", "txtAreaName", "", "The Area's name must be filled in.", kInfo},
-        CheckCase{"DTArea", "txtAccessHours", "", "The Access Hours must be a numeric value.", kInfo},
+        CheckCase{"DTArea", "txtAccessHours", "", "The Access Hours must be a numeric value.",
+                  kInfo},
         CheckCase{"DTArea", "txtExitHours", "x", "The Exit Hours must be a numeric value.", kInfo},
         CheckCase{"DTArea", "txtBaselineDesc1", " ", "Baseline Desc 1 must be entered.", kInfo},
         CheckCase{"DTArea", "txtBaselineDesc4", "", "Baseline Desc 4 must be entered.", kInfo},

@@ -151,7 +151,8 @@ TEST_F(MissionRecordTest, RemovingARecordLeavesNoGap) {
     EXPECT_EQ(WriteMissionRecord(folder, "Mission7ply", square(), utm, storage, r).featureId, 2);
     QStringList names;
     QList<int> ids;
-    for (RecordsetPtr rs = OpenLayer(folder, "Mission7ply")->records(); !rs->eof(); rs->moveNext()) {
+    for (RecordsetPtr rs = OpenLayer(folder, "Mission7ply")->records(); !rs->eof();
+         rs->moveNext()) {
         names << rs->field("Name")->value().toString();
         ids << rs->field("IDRec")->value().toInt();
     }
