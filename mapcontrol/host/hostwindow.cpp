@@ -3,6 +3,7 @@
 #include "hostwindow.h"
 
 #include "incidentdb.h"
+#include "missiongpx.h"
 #include "installfolder.h"
 #include "scripthost.h"
 #include "session.h"
@@ -114,6 +115,25 @@ void HostWindow::buildMenus() {
     mission->addSeparator();
     connect(mission->addAction(QStringLiteral("Quit")), &QAction::triggered, this, &QWidget::close);
 
+    QMenu* gps = menuBar()->addMenu(QStringLiteral("&GPS"));
+    gps->setObjectName(QStringLiteral("mnuGps"));
+    connect(gps->addAction(QStringLiteral("Export mission as GPX...")), &QAction::triggered, this,
+            [this] {
+                const std::optional<QString> path = mServices->saveFile(
+                    QStringLiteral("Export the mission as GPX"),
+                    QStringLiteral("GPX files (*.gpx)|*.gpx"), QString());
+                if (path)
+                    exportGpx(*path);
+            });
+    connect(gps->addAction(QStringLiteral("Import GPX as layers...")), &QAction::triggered, this,
+            [this] {
+                const std::optional<QString> path =
+                    mServices->openFile(QStringLiteral("Import a GPX file"),
+                                        QStringLiteral("GPX files (*.gpx)|*.gpx"), QString());
+                if (path)
+                    importGpx(*path);
+            });
+
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
     QAction* console = mConsole->toggleViewAction();
@@ -154,6 +174,45 @@ void HostWindow::restoreSession() {
 void HostWindow::saveSession() {
     if (mControl)
         writeSession(mSettings, mSessionGroup, captureSession(*mControl));
+}
+
+bool HostWindow::exportGpx(const QString& path) {
+    if (!mControl)
+        return false;
+    QString file = path;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".gpx");
+    QString error;
+    const CoordSysPtr mapSystem = mControl->Map1()->coordinateSystem();
+    if (!writeMissionGpx(file, moduleState(), mapSystem.get(), MissionGpxContent{}, error)) {
+        mServices->showMessage(QStringLiteral("The GPX file %1 was not written: %2")
+                                   .arg(QDir::toNativeSeparators(file), error),
+                               MessageIcon::Warning, QStringLiteral("GPS"));
+        return false;
+    }
+    return true;
+}
+
+int HostWindow::importGpx(const QString& path) {
+    if (!mControl)
+        return 0;
+    const QString folder = QDir(mControl->gisDataFolder()).filePath(QStringLiteral("Imported"));
+    QStringList shapefiles;
+    QString error;
+    if (!QDir().mkpath(folder) || !fenmap::importGpx(path, folder, shapefiles, error) ||
+        shapefiles.isEmpty()) {
+        mServices->showMessage(
+            QStringLiteral("The GPX file %1 could not be added to the map: %2")
+                .arg(QDir::toNativeSeparators(path),
+                     error.isEmpty() ? QStringLiteral("it holds no waypoints, routes or tracks")
+                                     : error),
+            MessageIcon::Warning, QStringLiteral("GPS"));
+        return 0;
+    }
+    int added = 0;
+    for (const QString& shapefile : shapefiles)
+        added += mControl->addLayerFile(shapefile) ? 1 : 0;
+    return added;
 }
 
 void HostWindow::newSession() {

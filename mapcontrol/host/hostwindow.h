@@ -49,6 +49,15 @@ public:
     void newSession();
     QDockWidget* console() const { return mConsole; }
 
+    // GPS > "Export mission as GPX...": the mission routes, points of interest and the played
+    // track into a GPX 1.1 file (WGS 84) for handhelds and other programs. False, with a
+    // message, when nothing could be written.
+    bool exportGpx(const QString& path);
+    // GPS > "Import GPX as layers...": the waypoints, routes and tracks of a GPX file become
+    // shapefile layers (written under the GIS data folder's "Imported" folder) on the map.
+    // Answers the number of layers added; a message says why when none.
+    int importGpx(const QString& path);
+
 private:
     void buildMenus();
     void buildConsole();

@@ -536,6 +536,14 @@ void ScriptHost::newSession() {
     mWindow.newSession();
 }
 
+bool ScriptHost::exportGpx(const QString& path) {
+    return mWindow.exportGpx(path);
+}
+
+int ScriptHost::importGpx(const QString& path) {
+    return mWindow.importGpx(path);
+}
+
 bool ScriptHost::consoleVisible() const {
     return mWindow.console() && mWindow.console()->isVisible();
 }

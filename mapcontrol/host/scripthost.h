@@ -91,6 +91,9 @@ public:
     Q_INVOKABLE QJSValue coordSys();
     // "New session": an empty map on a new control, saved as this installation's session.
     Q_INVOKABLE void newSession();
+    // GPS menu: the mission as a GPX file; a GPX file's contents as layers (the count added).
+    Q_INVOKABLE bool exportGpx(const QString& path);
+    Q_INVOKABLE int importGpx(const QString& path);
     // Whether the script console is shown (View menu).
     Q_INVOKABLE bool consoleVisible() const;
     Q_INVOKABLE void quit(int code = 0);

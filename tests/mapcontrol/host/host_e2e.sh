@@ -169,5 +169,29 @@ FENMAP_HOME=$demo EXPECT_MESSAGE=0 "$bin/fenmap-host" --settings "$work/h.ini" \
   --script "$work/gone.js" >"$work/out10.txt" 2>&1
 expect "missing layer file reported only once" 0 $?
 
+# 8. GPX both ways through the GPS menu's calls: the demo mission out (read back by ogrinfo),
+# a GPX file written by ogr2ogr in as layers.
+cat >"$work/gpx.js" <<'JS'
+host.newSession();
+host.answerFile(host.env("FENMAP_HOME") + "/GIS/Data/DefaultTrails.shp");
+control.AddFile();
+host.onNextDialog(function (d) { d.set("CboCS", "WGS 84 / UTM zone 10N[32610]"); d.click("CmdSetMapCS"); d.click("cmdClose"); });
+control.doTask("CurrentProjection");
+if (!host.exportGpx(host.env("OUT"))) throw new Error("export: " + host.messages().join(" | "));
+var before = host.layerCount();
+var added = host.importGpx(host.env("IN"));
+if (added !== 1 || host.layerCount() !== before + 1)
+    throw new Error("import added " + added + ": " + host.messages().join(" | "));
+host.quit(0);
+JS
+printf 'name,x,y\nCache,-121.75,45.34\nSpring,-121.74,45.32\n' >"$work/pts.csv"
+ogr2ogr -f GPX "$work/in.gpx" "$work/pts.csv" -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y \
+  -a_srs EPSG:4326 -lco FORCE_GPX_TRACK=NO -nln waypoints >/dev/null 2>&1
+FENMAP_HOME=$demo OUT=$work/mission.gpx IN=$work/in.gpx "$bin/fenmap-host" --settings "$work/i.ini" \
+  --script "$work/gpx.js" >"$work/out11.txt" 2>&1
+expect "GPX out and in" 0 $?
+routes=$(ogrinfo -ro -so "$work/mission.gpx" routes 2>/dev/null | sed -n 's/^Feature Count: //p')
+[ "$routes" = 2 ] || { echo "FAIL mission.gpx routes: '$routes'"; fail=1; }
+
 [ $fail = 0 ] || { for f in "$work"/out*.txt; do echo "== $f"; cat "$f"; done; }
 exit $fail
