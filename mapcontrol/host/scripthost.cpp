@@ -1,3 +1,5 @@
+// The host's script objects: answers queued for prompts, dialogs driven by widget names, and
+// the calls that read and steer the control and the map for scripts and the console.
 #include "scripthost.h"
 
 #include "hostwindow.h"

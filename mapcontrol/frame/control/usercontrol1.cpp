@@ -1,3 +1,5 @@
+// UserControl1: building the child controls, initialisation, the task handlers, the wiring of
+// the map tools and overlay, layer loading, the coordinate system follow-up and the resize rule.
 #include "usercontrol1.h"
 
 #include "dispatch.h"

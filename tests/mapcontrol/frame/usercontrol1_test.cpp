@@ -1,3 +1,5 @@
+// UserControl1 on real widgets, offscreen: start state, resize, dispatch ids, toolbar, first
+// layer and coordinate system, default areas after several choices, legend menu, templates.
 #include "usercontrol1.h"
 
 #include "dispatch.h"
