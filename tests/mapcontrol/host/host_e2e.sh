@@ -6,29 +6,10 @@
 set -uo pipefail
 bin=$1
 src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$work/run" && chmod 700 "$work/run"
-unset FENMAP_DB
-fail=0
+source "$src/tests/mapcontrol/e2e-setup.sh"
 expect() { # expect NAME WANTED-CODE GOT-CODE
   if [ "$2" != "$3" ]; then echo "FAIL $1: exit code $3, wanted $2"; fail=1; else echo "ok   $1"; fi
 }
-
-# A demo installation: the Natural Earth layers when they can be had, else a layer of our own.
-layers=$src/build/testdata/naturalearth
-bash "$src/tools/natural-earth-shapefiles.sh" "$layers" >/dev/null 2>&1
-demo=$work/demo
-if [ -f "$layers/states_provinces.shp" ]; then
-  "$bin/fenmap-demo-install" "$demo" --layers "$layers"
-  export FENMAP_DEMO_LAYER=states_provinces.shp
-else
-  "$bin/fenmap-demo-install" "$demo"
-  export FENMAP_DEMO_LAYER=DefaultTrails.shp
-fi
-"$bin/fenmap-demo-db" create --db "sqlite:$demo/Data/main.sqlite" >/dev/null
 
 # 1. The demo session.
 FENMAP_HOME=$demo FENMAP_SCREENSHOT=$work/shot.png \

@@ -7,25 +7,7 @@ set -uo pipefail
 bin=$1
 src=$2
 picture=${3:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$work/run" && chmod 700 "$work/run"
-unset FENMAP_DB
-fail=0
-
-layers=$src/build/testdata/naturalearth
-bash "$src/tools/natural-earth-shapefiles.sh" "$layers" >/dev/null 2>&1
-demo=$work/demo
-if [ -f "$layers/states_provinces.shp" ]; then
-  "$bin/fenmap-demo-install" "$demo" --layers "$layers" >/dev/null
-  export FENMAP_DEMO_LAYER=states_provinces.shp
-else
-  "$bin/fenmap-demo-install" "$demo" >/dev/null
-  export FENMAP_DEMO_LAYER=DefaultTrails.shp
-fi
-"$bin/fenmap-demo-db" create --db "sqlite:$demo/Data/main.sqlite" >/dev/null
+source "$src/tests/mapcontrol/e2e-setup.sh"
 
 run() { # run NAME SCRIPT PASS-TEXT [ENV...]
   local name=$1 script=$2 text=$3
