@@ -383,36 +383,31 @@ int ScriptHost::addObject(const QString& name, const QJSValue& fields) {
         return r;
     };
     int count = -1;
+    // The collections of areas, routes, points and rings take the object their kind makes.
+    const auto addTo = [&count](auto& collection, const auto& make) {
+        collection->add(make());
+        count = collection->count();
+    };
     if (name == QLatin1String("colDefaultAreas")) {
-        s.colDefaultAreas->add(area());
-        count = s.colDefaultAreas->count();
+        addTo(s.colDefaultAreas, area);
     } else if (name == QLatin1String("colMissionAreas")) {
-        s.colMissionAreas->add(area());
-        count = s.colMissionAreas->count();
+        addTo(s.colMissionAreas, area);
     } else if (name == QLatin1String("colDrawnPolygons")) {
-        s.colDrawnPolygons->add(area());
-        count = s.colDrawnPolygons->count();
+        addTo(s.colDrawnPolygons, area);
     } else if (name == QLatin1String("colDefaultRoutes")) {
-        s.colDefaultRoutes->add(trail());
-        count = s.colDefaultRoutes->count();
+        addTo(s.colDefaultRoutes, trail);
     } else if (name == QLatin1String("colMissionRoutes")) {
-        s.colMissionRoutes->add(trail());
-        count = s.colMissionRoutes->count();
+        addTo(s.colMissionRoutes, trail);
     } else if (name == QLatin1String("colDrawnLines")) {
-        s.colDrawnLines->add(trail());
-        count = s.colDrawnLines->count();
+        addTo(s.colDrawnLines, trail);
     } else if (name == QLatin1String("colPointsOfInterest")) {
-        s.colPointsOfInterest->add(point());
-        count = s.colPointsOfInterest->count();
+        addTo(s.colPointsOfInterest, point);
     } else if (name == QLatin1String("colTextLabels")) {
-        s.colTextLabels->add(point());
-        count = s.colTextLabels->count();
+        addTo(s.colTextLabels, point);
     } else if (name == QLatin1String("colDistanceRings")) {
-        s.colDistanceRings->add(ring());
-        count = s.colDistanceRings->count();
+        addTo(s.colDistanceRings, ring);
     } else if (name == QLatin1String("colProbabilityRings")) {
-        s.colProbabilityRings->add(ring());
-        count = s.colProbabilityRings->count();
+        addTo(s.colProbabilityRings, ring);
     } else if (name == QLatin1String("colBearings")) {
         auto b = std::make_shared<clsBearing>();
         const Points ends = pointsOf(fields.property(QStringLiteral("points")));
