@@ -1,10 +1,11 @@
 // The Qt message box and choosers of the control, and the CAD feature type chooser frmCAD.
 #include "qtprompts.h"
 
+#include "recordforms.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,22 +67,28 @@ std::optional<qint32> QtChoosers::chooseColor(qint32 initial) {
     return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
 }
 
+// The tools' list chooser is the form frmArea, their one-line prompt the form frmTrailName,
+// each under the caller's caption.
 std::optional<int> QtChoosers::chooseItem(const QString& title, const QStringList& items) {
-    bool ok = false;
-    const QString item = QInputDialog::getItem(mParent, title, title, items, 0, false, &ok);
-    if (!ok)
+    frmArea chooser(mParent);
+    chooser.model().caption = title;
+    chooser.model().items = items;
+    chooser.fillList();
+    if (chooser.exec() != QDialog::Accepted || !chooser.bool1() || chooser.listIndex() < 0)
         return std::nullopt;
-    return static_cast<int>(items.indexOf(item));
+    return chooser.listIndex();
 }
 
 std::optional<QString> QtChoosers::askText(const QString& title, const QString& label,
                                            const QString& initial) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(mParent, title, label, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    // The prompt always opens empty, whatever the caller suggests.
+    (void)label;
+    (void)initial;
+    frmTrailName prompt(mParent);
+    prompt.setWindowTitle(title);
+    if (prompt.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return prompt.text();
 }
 
 frmCAD::frmCAD(QWidget* parent) : QDialog(parent) {

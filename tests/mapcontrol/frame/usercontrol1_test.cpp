@@ -354,6 +354,44 @@ TEST(FrmPRojectorForm, OpensOnProjectedAndFindsEntriesAsTheUserTypes) {
     EXPECT_EQ(combo->count(), form.model().geographicList().size());
 }
 
+// The tools' chooser and one-line prompt are the forms frmArea and frmTrailName under the
+// caller's caption; the prompt opens empty whatever text the caller suggests.
+TEST(QtChoosersForms, ChooserAndPromptAreTheDesignedForms) {
+    QtChoosers choosers(nullptr);
+    QString title, opened;
+    onNextModal([&](QWidget* w) {
+        opened = w->objectName();
+        title = w->windowTitle();
+        auto* list = w->findChild<QComboBox*>("Combo1");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->count(), 3);
+        list->setCurrentIndex(2);
+        w->findChild<QPushButton*>("Command1")->click();
+    });
+    EXPECT_EQ(choosers.chooseItem("Select the Subject Sector Angle Record", {"1", "2", "3"}),
+              std::optional<int>(2));
+    EXPECT_EQ(opened, "frmArea");
+    EXPECT_EQ(title, "Select the Subject Sector Angle Record");
+
+    onNextModal([](QWidget* w) { w->findChild<QPushButton*>("Command2")->click(); });
+    EXPECT_EQ(choosers.chooseItem("Choose", {"1"}), std::nullopt);
+
+    QString shown;
+    onNextModal([&](QWidget* w) {
+        opened = w->objectName();
+        title = w->windowTitle();
+        auto* box = w->findChild<QLineEdit*>("Text1");
+        ASSERT_TRUE(box);
+        shown = box->text();
+        box->setText("Helispot 2");
+        w->findChild<QPushButton*>("Command1")->click();
+    });
+    EXPECT_EQ(choosers.askText("Enter Text", "", "left over"), std::optional<QString>("Helispot 2"));
+    EXPECT_EQ(opened, "frmTrailName");
+    EXPECT_EQ(title, "Enter Text");
+    EXPECT_EQ(shown, "");
+}
+
 TEST(FrmCad, StartsWithLinesAndForgetsTheFileOnClose) {
     frmCAD form;
     EXPECT_EQ(form.windowTitle(), "CAD Feature Type Selector");
