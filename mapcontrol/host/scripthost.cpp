@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -539,6 +540,37 @@ bool ScriptHost::exportGpx(const QString& path) {
 
 int ScriptHost::importGpx(const QString& path) {
     return mWindow.importGpx(path);
+}
+
+QJSValue ScriptHost::window(const QString& name) {
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog && dialog->objectName() == name && dialog->isVisible())
+            return mEngine.newQObject(new DialogProxy(dialog));
+    }
+    return QJSValue(QJSValue::NullValue);
+}
+
+bool ScriptHost::waitFor(const QJSValue& condition, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QJSValue test = condition;
+        const QJSValue met = test.call();
+        if (met.isError()) {
+            mEngine.throwError(met.toString());
+            return false;
+        }
+        if (met.toBool())
+            return true;
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+int ScriptHost::trackCount() const {
+    return static_cast<int>(moduleState().GPSTrackPoints.size());
 }
 
 bool ScriptHost::consoleVisible() const {

@@ -94,6 +94,14 @@ public:
     // GPS menu: the mission as a GPX file; a GPX file's contents as layers (the count added).
     Q_INVOKABLE bool exportGpx(const QString& path);
     Q_INVOKABLE int importGpx(const QString& path);
+    // A modeless window that is shown (the NMEA playback form "NMEA"), to act on by its
+    // widgets' names as an onNextDialog handler does; null when none is shown.
+    Q_INVOKABLE QJSValue window(const QString& name);
+    // Runs the event loop (timers, painting) until `condition()` is true or `timeoutMs` has
+    // passed; whether the condition was met.
+    Q_INVOKABLE bool waitFor(const QJSValue& condition, int timeoutMs = 10000);
+    // The number of played GPS fixes (GPSTrackPoints).
+    Q_INVOKABLE int trackCount() const;
     // Whether the script console is shown (View menu).
     Q_INVOKABLE bool consoleVisible() const;
     Q_INVOKABLE void quit(int code = 0);

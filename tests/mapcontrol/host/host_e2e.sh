@@ -2,10 +2,11 @@
 # End-to-end checks of fenmap-host: the demo session script, an unreachable incident
 # database, a negative mission id, a read-only installation folder, the first start on the
 # demo installation, and the session kept between runs.
-#   host_e2e.sh BINDIR SOURCEDIR
+#   host_e2e.sh BINDIR SOURCEDIR [SHARED_DATA_DIR]
 set -uo pipefail
 bin=$1
 src=$2
+SHARED_DATA=${3:-$src/../shared/data}
 source "$src/tests/mapcontrol/e2e-setup.sh"
 expect() { # expect NAME WANTED-CODE GOT-CODE
   if [ "$2" != "$3" ]; then echo "FAIL $1: exit code $3, wanted $2"; fail=1; else echo "ok   $1"; fi
@@ -173,6 +174,29 @@ FENMAP_HOME=$demo OUT=$work/mission.gpx IN=$work/in.gpx "$bin/fenmap-host" --set
 expect "GPX out and in" 0 $?
 routes=$(ogrinfo -ro -so "$work/mission.gpx" routes 2>/dev/null | sed -n 's/^Feature Count: //p')
 [ "$routes" = 2 ] || { echo "FAIL mission.gpx routes: '$routes'"; fail=1; }
+
+# 9. A GPS log played through the modeless playback form, as fast as possible, in UTM: every
+# valid fix of the log (25, as fenmap-gps counts them) joins the track.
+cat >"$work/play.js" <<'JS'
+host.newSession();
+host.answerFile(host.env("FENMAP_HOME") + "/GIS/Data/DefaultTrails.shp");
+control.AddFile();
+host.onNextDialog(function (d) { d.set("CboCS", "WGS 84 / UTM zone 10N[32610]"); d.click("CmdSetMapCS"); d.click("cmdClose"); });
+control.doTask("CurrentProjection");
+control.doTask("ReadNMEA");
+var form = host.window("NMEA");
+if (!form) throw new Error("the playback form is not shown");
+host.answerFile(host.env("LOG"));
+form.click("Command1");
+form.set("CboSpeed", 0);
+form.click("PlayBtn");
+if (!host.waitFor(function () { return host.trackCount() === 25; }, 20000))
+    throw new Error("played " + host.trackCount() + " fixes: " + host.messages().join(" | "));
+host.quit(0);
+JS
+FENMAP_HOME=$demo LOG=$SHARED_DATA/nmea/bu353s4.log "$bin/fenmap-host" --settings "$work/j.ini" \
+  --script "$work/play.js" >"$work/out12.txt" 2>&1
+expect "NMEA log played through the form" 0 $?
 
 [ $fail = 0 ] || { for f in "$work"/out*.txt; do echo "== $f"; cat "$f"; done; }
 exit $fail
