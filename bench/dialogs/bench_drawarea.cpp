@@ -4,16 +4,16 @@
 // server), the record appended to the mission's polygon layer, the area appended to its
 // collection and the map refreshed with the overlay drawn over it (800 x 600 pixels), with
 // 1,000 areas already on the map. Target: under 100 ms on SQLite.
-#include "drawing.h"
-#include "mapviewsurface.h"
-#include "missionlayers.h"
-#include "overlay.h"
-#include "recordingsink.h"
+#include "frame/recordingsink.h"
+#include "mission/store/missionlayers.h"
 #include "scratchdb.h"
-#include "toolfolders.h"
+#include "tools/drawing.h"
+#include "tools/mapviewsurface.h"
+#include "tools/overlay.h"
+#include "tools/toolfolders.h"
 
-#include "mapwindow/mapview.h"
-#include "mapwindow/tracker.h"
+#include "mapcomponent/mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/tracker.h"
 
 #include <QDir>
 #include <QGuiApplication>

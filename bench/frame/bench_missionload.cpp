@@ -1,7 +1,7 @@
 // LoadMissionObjects over mission layers of 5,000 records each (polygons, lines, points, half
 // of them on the loaded day) and 100 call assignments with 10 logged positions each, into a
 // map in UTM zone 10N (every shape converted from the storage system).
-#include "missionlayers.h"
+#include "mission/store/missionlayers.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 //   build/bin/bench_render [--benchmark_repetitions=5 ...]
 //
 // The shapefile is made by tools/natural-earth-shapefiles.sh when missing.
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

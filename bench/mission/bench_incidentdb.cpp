@@ -1,7 +1,7 @@
 // Incident database timings. Targets: one id allocation with its insert
 // under 2 ms on SQLite; loading 100 call assignments of 1,000 logged
 // positions each under 200 ms on SQLite and PostgreSQL.
-#include "modulestate.h"
+#include "mission/modulestate.h"
 #include "scratchdb.h"
 
 #include <QCoreApplication>

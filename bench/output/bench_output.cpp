@@ -6,10 +6,10 @@
 //   BM_IdentifyStates      Identify at a click on the geographic map (target: under 10 ms)
 //
 //   build/bin/bench_output [--benchmark_repetitions=5 ...]
-#include "clsptsobj.h"
-#include "exportgeoimage.h"
-#include "identifymodel.h"
-#include "printmodel.h"
+#include "output/export/exportgeoimage.h"
+#include "output/identify/identifymodel.h"
+#include "output/print/clsptsobj.h"
+#include "output/print/printmodel.h"
 
 #include "mapcomponent/dataconnection.h"
 

@@ -4,10 +4,10 @@
 // primitives and texts with the map-to-pixel transform worked out by hand (route labels
 // follow their line glyph by glyph in both). The target is the overlay within 1.5 times the
 // bare loop. BM_PointerMove times one mouse-move readout.
-#include "overlay.h"
-#include "pointerfeedback.h"
+#include "tools/overlay.h"
+#include "tools/pointerfeedback.h"
 
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 // Speed of the selection tool's search over 10,000 mission objects (target under 5 ms) and of
 // one grid of 500 candidate lines clipped by GEOS to a concave area of 1,000 vertices (target
 // under 50 ms), with the worst case beside it: every candidate crossing 249 teeth of a comb.
-#include "grid.h"
-#include "selection.h"
+#include "tools/grid.h"
+#include "tools/selection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Shading, buffer and data console models (see displaymodels.h).
-#include "displaymodels.h"
+#include "dialogs/displaymodels.h"
 
-#include "numbertext.h"
+#include "dialogs/numbertext.h"
 
 #include <exception>
 

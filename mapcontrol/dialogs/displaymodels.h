@@ -10,9 +10,9 @@
 // The forms (displayforms.h) mirror these models; tests drive the models directly.
 #pragma once
 
-#include "mapsurface.h"
-#include "modulestate.h"
-#include "prompts.h"
+#include "frame/mapsurface.h"
+#include "frame/prompts.h"
+#include "mission/modulestate.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // Number texts of the record dialogs (see numbertext.h).
-#include "numbertext.h"
+#include "dialogs/numbertext.h"
 
 #include <QLocale>
 

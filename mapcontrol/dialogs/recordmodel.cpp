@@ -1,7 +1,7 @@
 // Layouts, checks and results of the route and area record dialogs (see recordmodel.h).
-#include "recordmodel.h"
+#include "dialogs/recordmodel.h"
 
-#include "numbertext.h"
+#include "dialogs/numbertext.h"
 
 #include <algorithm>
 

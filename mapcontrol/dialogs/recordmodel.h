@@ -20,8 +20,8 @@
 // number before the dialog confirms, so no insert can fail on a typed value afterwards.
 #pragma once
 
-#include "incidentdb.h"
-#include "prompts.h"
+#include "frame/prompts.h"
+#include "mission/incidentdb.h"
 
 #include <QMap>
 #include <QString>

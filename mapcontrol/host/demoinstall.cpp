@@ -9,14 +9,14 @@
 // the host's first-start session: the Natural Earth layers under the sample mission's layers,
 // WGS 84 / UTM zone 10N, zoomed to the sample incident, mission 1, day 0. The incident
 // database itself is made by fenmap-demo-db.
-#include "installfolder.h"
-#include "missionlayers.h"
+#include "frame/installfolder.h"
+#include "mission/store/missionlayers.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTextStream>
 
 using namespace fenmap;

@@ -1,5 +1,5 @@
 // HostServices and HostTracker: queued script answers, else the Qt dialogs or a cancel.
-#include "hostservices.h"
+#include "host/hostservices.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 // is recorded; a scripted run shows none (each is answered with its default button).
 #pragma once
 
-#include "prompts.h"
-#include "qtprompts.h"
+#include "control/qtprompts.h"
+#include "frame/prompts.h"
 
-#include "mapwindow/tracker.h"
+#include "mapcomponent/mapwindow/tracker.h"
 
 #include <QPointer>
 #include <QStringList>

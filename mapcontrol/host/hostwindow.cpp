@@ -1,13 +1,13 @@
 // The host's main window: creating the control, the menus, the session, the script console,
 // and the mission, day and database choosers.
-#include "hostwindow.h"
+#include "host/hostwindow.h"
 
-#include "incidentdb.h"
-#include "missiongpx.h"
-#include "installfolder.h"
-#include "scripthost.h"
-#include "session.h"
-#include "toolbarmodel.h"
+#include "frame/installfolder.h"
+#include "frame/toolbarmodel.h"
+#include "gps/missiongpx.h"
+#include "host/scripthost.h"
+#include "host/session.h"
+#include "mission/incidentdb.h"
 
 #include <QAction>
 #include <QDialog>
@@ -119,9 +119,9 @@ void HostWindow::buildMenus() {
     gps->setObjectName(QStringLiteral("mnuGps"));
     connect(gps->addAction(QStringLiteral("Export mission as GPX...")), &QAction::triggered, this,
             [this] {
-                const std::optional<QString> path = mServices->saveFile(
-                    QStringLiteral("Export the mission as GPX"),
-                    QStringLiteral("GPX files (*.gpx)|*.gpx"), QString());
+                const std::optional<QString> path =
+                    mServices->saveFile(QStringLiteral("Export the mission as GPX"),
+                                        QStringLiteral("GPX files (*.gpx)|*.gpx"), QString());
                 if (path)
                     exportGpx(*path);
             });

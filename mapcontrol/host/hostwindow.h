@@ -3,8 +3,8 @@
 // menu), and the session kept between runs per installation.
 #pragma once
 
-#include "hostservices.h"
-#include "usercontrol1.h"
+#include "control/usercontrol1.h"
+#include "host/hostservices.h"
 
 #include <QMainWindow>
 #include <QSettings>

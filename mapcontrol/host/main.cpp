@@ -12,9 +12,9 @@
 // INI file. The session of the installation (layers, extent, coordinate system, mission and
 // day) is restored at start, before a script runs, and saved at exit.
 // FENMAP_HOME names the installation folder, FENMAP_DB the incident database.
-#include "hostwindow.h"
-#include "modulestate.h"
-#include "scripthost.h"
+#include "host/hostwindow.h"
+#include "host/scripthost.h"
+#include "mission/modulestate.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
 // The host's script objects: answers queued for prompts, dialogs driven by widget names, and
 // the calls that read and steer the control and the map for scripts and the console.
-#include "scripthost.h"
+#include "host/scripthost.h"
 
-#include "hostwindow.h"
-#include "modulestate.h"
+#include "host/hostwindow.h"
+#include "mission/modulestate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -330,12 +330,18 @@ PolygonPtr polygonOf(const QJSValue& list) {
 int ScriptHost::addObject(const QString& name, const QJSValue& fields) {
     ModuleState& s = moduleState();
     auto has = [&](const char* key) { return fields.hasProperty(QString::fromLatin1(key)); };
-    auto num = [&](const char* key) { return fields.property(QString::fromLatin1(key)).toNumber(); };
-    auto text = [&](const char* key) { return fields.property(QString::fromLatin1(key)).toString(); };
+    auto num = [&](const char* key) {
+        return fields.property(QString::fromLatin1(key)).toNumber();
+    };
+    auto text = [&](const char* key) {
+        return fields.property(QString::fromLatin1(key)).toString();
+    };
     auto flag = [&](const char* key, bool otherwise) {
         return has(key) ? fields.property(QString::fromLatin1(key)).toBool() : otherwise;
     };
-    auto colour = [&] { return static_cast<qint32>(fields.property(QStringLiteral("color")).toInt()); };
+    auto colour = [&] {
+        return static_cast<qint32>(fields.property(QStringLiteral("color")).toInt());
+    };
     auto area = [&] {
         auto a = std::make_shared<clsArea>();
         a->setAreaPolygon(polygonOf(fields.property(QStringLiteral("points"))));
@@ -378,7 +384,8 @@ int ScriptHost::addObject(const QString& name, const QJSValue& fields) {
     };
     auto ring = [&] {
         auto r = std::make_shared<clsConRing>();
-        r->setConRing(std::make_shared<Ellipse>(Ellipse::circle(Point(num("x"), num("y")), num("radius"))));
+        r->setConRing(
+            std::make_shared<Ellipse>(Ellipse::circle(Point(num("x"), num("y")), num("radius"))));
         r->setAreaColor(colour());
         r->Selected = flag("selected", false);
         return r;

@@ -1,7 +1,7 @@
 // Reading, writing, capturing and restoring the host's session (see session.h).
-#include "session.h"
+#include "host/session.h"
 
-#include "usercontrol1.h"
+#include "control/usercontrol1.h"
 
 #include "mapcomponent/coordsys.h"
 
@@ -55,8 +55,8 @@ std::optional<Session> readSession(QSettings& settings, const QString& group) {
     const QVariantList edges = settings.value(key(group, "Extent")).toList();
     if (edges.size() == 4) {
         bool ok = true;
-        const Rectangle r(toFinite(edges[0], &ok), toFinite(edges[1], &ok),
-                          toFinite(edges[2], &ok), toFinite(edges[3], &ok));
+        const Rectangle r(toFinite(edges[0], &ok), toFinite(edges[1], &ok), toFinite(edges[2], &ok),
+                          toFinite(edges[3], &ok));
         if (ok)
             s.extent = r;
     }
@@ -76,7 +76,8 @@ std::optional<Session> readSession(QSettings& settings, const QString& group) {
             symbol.setSize(settings.value(QStringLiteral("Size"), 1.0).toDouble());
             symbol.setStyle(settings.value(QStringLiteral("Style")).toInt());
             symbol.setRotation(settings.value(QStringLiteral("Rotation")).toDouble());
-            symbol.setFontName(settings.value(QStringLiteral("Font"), symbol.fontName()).toString());
+            symbol.setFontName(
+                settings.value(QStringLiteral("Font"), symbol.fontName()).toString());
             symbol.setCharacterIndex(settings.value(QStringLiteral("Character")).toInt());
             layer.symbol = symbol;
         }

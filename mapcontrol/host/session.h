@@ -8,8 +8,8 @@
 #pragma once
 
 #include "mapcomponent/coordsys.h"
+#include "mapcomponent/mapwindow/symbols.h"
 #include "mapcomponent/shapes.h"
-#include "mapwindow/symbols.h"
 
 #include <QSettings>
 #include <QString>
@@ -23,7 +23,7 @@ namespace fenmap {
 class UserControl1;
 
 struct SessionLayer {
-    QString file;                 // the data file the layer was loaded from
+    QString file; // the data file the layer was loaded from
     bool visible = true;
     std::optional<Symbol> symbol; // vector layers' own symbol; none for images
 };

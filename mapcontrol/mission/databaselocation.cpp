@@ -1,8 +1,8 @@
 // Parsing the location texts of the incident database, and the installation folder and
 // default database location from the settings.
-#include "databaselocation.h"
+#include "mission/databaselocation.h"
 
-#include "incidentdb.h"
+#include "mission/incidentdb.h"
 
 #include <QDir>
 #include <QRegularExpression>

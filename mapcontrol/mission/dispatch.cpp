@@ -1,6 +1,6 @@
 // The dispatch ids of the mission classes, member registration and lookup, and calls by id
 // through the objects' meta-object calls.
-#include "dispatch.h"
+#include "mission/dispatch.h"
 
 #include <QMetaMethod>
 #include <QMetaObject>

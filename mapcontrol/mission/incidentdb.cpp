@@ -1,6 +1,6 @@
 // IncidentDatabase: connection and schema, reads, id allocation, and the serialised inserts
 // of areas, routes, call assignments, positions and subject profiles.
-#include "incidentdb.h"
+#include "mission/incidentdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -19,7 +19,7 @@
 // Errors are thrown as IncidentDbError; a failed write leaves the database as
 // it was.
 
-#include "databaselocation.h"
+#include "mission/databaselocation.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 // The few mission object methods with a body: grid lines, buffers, rings, bearing points and
 // clearing the selected flags.
-#include "missionobjects.h"
+#include "mission/missionobjects.h"
 
 namespace fenmap {
 

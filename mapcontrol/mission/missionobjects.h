@@ -18,7 +18,7 @@
 // Single -> float, Double -> double, Byte -> quint8, String -> QString; colours
 // are Long RGB values with red in the low byte. The classes do no validation.
 
-#include "collection.h"
+#include "mission/collection.h"
 
 #include "mapcomponent/shapes.h"
 

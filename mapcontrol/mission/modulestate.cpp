@@ -1,8 +1,8 @@
 // ModuleState: creating and replacing the collections, the incident connection, and loading
 // call assignments.
-#include "modulestate.h"
+#include "mission/modulestate.h"
 
-#include "databaselocation.h"
+#include "mission/databaselocation.h"
 
 #include <QSqlDatabase>
 

@@ -6,8 +6,8 @@
 // coordinate systems every part of the control works with, and the selection
 // record. All of it is used on the host's user-interface thread only.
 
-#include "incidentdb.h"
-#include "missionobjects.h"
+#include "mission/incidentdb.h"
+#include "mission/missionobjects.h"
 
 #include "mapcomponent/coordsys.h"
 
@@ -66,14 +66,14 @@ struct ModuleState {
     qint16 DayID = 0;                                 // until the host sets it
     QString MapUnitsName = QStringLiteral("Unknown"); // until the map units are known
     std::shared_ptr<IncidentDatabase> IncidentConnection;
-    CoordSysPtr UtmCoordSys;        // projected UTM; later the zone under the pointer
-    CoordSysPtr StorageCoordSys;    // geographic, code 4008
+    CoordSysPtr UtmCoordSys;     // projected UTM; later the zone under the pointer
+    CoordSysPtr StorageCoordSys; // geographic, code 4008
     // The system the polygons of colDefaultAreas are held in (the map's when they were
     // loaded); null until the first load. The coordinate system follow-up converts from it.
     CoordSysPtr DefaultAreasCoordSys;
-    bool MissionLoadPending = true; // true until the first load of mission objects
-    QString MapCoordSysName;        // shown in the status bar
-    TempSelectPtr CurrentSelection; // the selection record
+    bool MissionLoadPending = true;            // true until the first load of mission objects
+    QString MapCoordSysName;                   // shown in the status bar
+    TempSelectPtr CurrentSelection;            // the selection record
     std::vector<GpsTrackPoint> GPSTrackPoints; // played fixes in order; empty until playback
 
     // Replaces all thirteen collections by new, empty ones (control initialisation).

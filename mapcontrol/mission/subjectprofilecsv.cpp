@@ -1,5 +1,5 @@
 // Splitting RFC 4180 text into rows, reading subject profiles from it, and importing them.
-#include "subjectprofilecsv.h"
+#include "mission/subjectprofilecsv.h"
 
 #include <QIODevice>
 #include <QStringList>

@@ -10,7 +10,7 @@
 // any order, each once, no others. Every following non-empty row is one
 // profile; numbers use a point as the decimal separator.
 
-#include "incidentdb.h"
+#include "mission/incidentdb.h"
 
 #include <QList>
 #include <QString>

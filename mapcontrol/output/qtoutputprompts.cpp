@@ -1,5 +1,5 @@
 // The Qt Yes/No box and the default printer.
-#include "qtoutputprompts.h"
+#include "output/qtoutputprompts.h"
 
 #include <QFontDialog>
 #include <QMessageBox>

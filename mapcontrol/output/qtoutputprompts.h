@@ -2,8 +2,8 @@
 // system's default printer.
 #pragma once
 
-#include "outputprompts.h"
-#include "printtarget.h"
+#include "output/outputprompts.h"
+#include "output/print/printtarget.h"
 
 #include <QPointer>
 #include <QWidget>

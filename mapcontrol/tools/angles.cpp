@@ -1,5 +1,5 @@
 // The angle routines of the map tools.
-#include "angles.h"
+#include "tools/angles.h"
 
 #include <cmath>
 #include <numbers>

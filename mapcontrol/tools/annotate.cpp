@@ -1,11 +1,11 @@
 // Points of interest, text labels, drawn lines and polygons, and "New Overlay".
-#include "annotate.h"
+#include "tools/annotate.h"
 
-#include "missionlayers.h"
-#include "missionrecord.h"
-#include "toolcontext.h"
-#include "tooldispatch.h"
-#include "toolfolders.h"
+#include "mission/store/missionlayers.h"
+#include "mission/store/missionrecord.h"
+#include "tools/toolcontext.h"
+#include "tools/tooldispatch.h"
+#include "tools/toolfolders.h"
 
 #include <cmath>
 

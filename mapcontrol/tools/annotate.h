@@ -10,7 +10,7 @@
 // that Name marks a point of interest.
 #pragma once
 
-#include "prompts.h"
+#include "frame/prompts.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // The four drawing tools (see drawing.h).
-#include "drawing.h"
+#include "tools/drawing.h"
 
-#include "missionlayers.h"
-#include "missionrecord.h"
-#include "numberformat.h"
-#include "numbertext.h"
-#include "toolfolders.h"
-#include "utmzones.h"
+#include "dialogs/numbertext.h"
+#include "mission/store/missionlayers.h"
+#include "mission/store/missionrecord.h"
+#include "tools/numberformat.h"
+#include "tools/toolfolders.h"
+#include "tools/utmzones.h"
 
 #include <cmath>
 

@@ -15,10 +15,10 @@
 // planner is told that it was not stored. Cancelling a route's dialog leaves no route.
 #pragma once
 
-#include "displaymodels.h"
-#include "recordmodel.h"
-#include "toolcontext.h"
-#include "tooldispatch.h"
+#include "dialogs/displaymodels.h"
+#include "dialogs/recordmodel.h"
+#include "tools/toolcontext.h"
+#include "tools/tooldispatch.h"
 
 namespace fenmap {
 

@@ -1,8 +1,8 @@
 // The grid over a mission area.
-#include "grid.h"
+#include "tools/grid.h"
 
-#include "angles.h"
-#include "tooldispatch.h"
+#include "tools/angles.h"
+#include "tools/tooldispatch.h"
 
 #include <algorithm>
 #include <cmath>

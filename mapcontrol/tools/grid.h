@@ -17,7 +17,7 @@
 // over 500 spacings, 71 times its width) gets the first 500 from the side of smin.
 #pragma once
 
-#include "missionobjects.h"
+#include "mission/missionobjects.h"
 
 #include "mapcomponent/shapes.h"
 

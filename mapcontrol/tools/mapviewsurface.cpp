@@ -1,5 +1,5 @@
 // Refresh of the headless map surface.
-#include "mapviewsurface.h"
+#include "tools/mapviewsurface.h"
 
 #include <QPainter>
 

@@ -4,9 +4,9 @@
 // into it, as the window would.
 #pragma once
 
-#include "mapsurface.h"
+#include "frame/mapsurface.h"
 
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
 // The measuring tools.
-#include "measuretools.h"
+#include "tools/measuretools.h"
 
-#include "numberformat.h"
-#include "utmzones.h"
+#include "tools/numberformat.h"
+#include "tools/utmzones.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 // other unit (feet, ...) reports its area in its own square units, as the map measures it.
 #pragma once
 
-#include "tooldispatch.h"
+#include "tools/tooldispatch.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // The navigation tools.
-#include "navigationtools.h"
+#include "tools/navigationtools.h"
 
 namespace fenmap {
 

@@ -3,7 +3,7 @@
 // of "Identify" to the identify form (ToolContext::identify).
 #pragma once
 
-#include "tooldispatch.h"
+#include "tools/tooldispatch.h"
 
 namespace fenmap {
 

@@ -1,5 +1,5 @@
 // Format patterns and plain decimal texts.
-#include "numberformat.h"
+#include "tools/numberformat.h"
 
 #include <charconv>
 #include <cmath>

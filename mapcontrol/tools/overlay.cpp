@@ -1,9 +1,9 @@
 // The mission overlay pass.
-#include "overlay.h"
+#include "tools/overlay.h"
 
-#include "numberformat.h"
-#include "shading.h"
-#include "utmzones.h"
+#include "tools/numberformat.h"
+#include "tools/shading.h"
+#include "tools/utmzones.h"
 
 #include <cmath>
 #include <exception>

@@ -15,10 +15,10 @@
 // (never from inside the pass, where a message box would start the next refresh).
 #pragma once
 
-#include "modulestate.h"
+#include "mission/modulestate.h"
 
-#include "mapwindow/mapview.h"
-#include "mapwindow/symbols.h"
+#include "mapcomponent/mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/symbols.h"
 
 #include <QString>
 

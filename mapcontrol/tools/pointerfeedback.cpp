@@ -1,8 +1,8 @@
 // Pointer feedback.
-#include "pointerfeedback.h"
+#include "tools/pointerfeedback.h"
 
-#include "numberformat.h"
-#include "utmzones.h"
+#include "tools/numberformat.h"
+#include "tools/utmzones.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 // tool that still reads it, and panel 2 is written in it without a zone number.
 #pragma once
 
-#include "modulestate.h"
+#include "mission/modulestate.h"
 
 #include "mapcomponent/coordsys.h"
 #include "mapcomponent/shapes.h"

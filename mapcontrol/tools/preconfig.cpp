@@ -1,10 +1,10 @@
 // Pre-configured map templates.
-#include "preconfig.h"
+#include "tools/preconfig.h"
 
-#include "missionlayers.h"
-#include "missionrecord.h"
-#include "toolcontext.h"
-#include "toolfolders.h"
+#include "mission/store/missionlayers.h"
+#include "mission/store/missionrecord.h"
+#include "tools/toolcontext.h"
+#include "tools/toolfolders.h"
 
 #include <QDir>
 

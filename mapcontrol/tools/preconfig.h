@@ -10,8 +10,8 @@
 // characters * ? " < > | or a control character.
 #pragma once
 
-#include "modulestate.h"
-#include "prompts.h"
+#include "frame/prompts.h"
+#include "mission/modulestate.h"
 
 #include "mapcomponent/coordsys.h"
 

@@ -1,9 +1,9 @@
 // Rings, bearings and sectors.
-#include "rings.h"
+#include "tools/rings.h"
 
-#include "angles.h"
-#include "numberformat.h"
-#include "tooldispatch.h"
+#include "tools/angles.h"
+#include "tools/numberformat.h"
+#include "tools/tooldispatch.h"
 
 #include <geodesic.h>
 

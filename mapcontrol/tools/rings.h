@@ -13,8 +13,8 @@
 // taken to be in metres.
 #pragma once
 
-#include "incidentdb.h"
-#include "missionobjects.h"
+#include "mission/incidentdb.h"
+#include "mission/missionobjects.h"
 
 #include "mapcomponent/coordsys.h"
 #include "mapcomponent/shapes.h"

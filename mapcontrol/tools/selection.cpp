@@ -1,7 +1,7 @@
 // Selection, Delete and Change Color.
-#include "selection.h"
+#include "tools/selection.h"
 
-#include "tooldispatch.h"
+#include "tools/tooldispatch.h"
 
 #include <algorithm>
 #include <cmath>

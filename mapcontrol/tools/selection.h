@@ -12,7 +12,7 @@
 // ring; on equal distances the object found first stays.
 #pragma once
 
-#include "modulestate.h"
+#include "mission/modulestate.h"
 
 #include "mapcomponent/shapes.h"
 

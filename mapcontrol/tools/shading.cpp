@@ -1,5 +1,5 @@
 // Shading intensity.
-#include "shading.h"
+#include "tools/shading.h"
 
 #include <cmath>
 

@@ -9,12 +9,12 @@
 // refers to.
 #pragma once
 
-#include "mapsurface.h"
-#include "modulestate.h"
-#include "prompts.h"
+#include "frame/mapsurface.h"
+#include "frame/prompts.h"
+#include "mission/modulestate.h"
 
-#include "mapwindow/mapview.h"
-#include "mapwindow/tracker.h"
+#include "mapcomponent/mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/tracker.h"
 
 #include <functional>
 #include <map>

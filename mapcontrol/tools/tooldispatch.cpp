@@ -1,5 +1,5 @@
 // The mouse-down dispatch and the tool registry.
-#include "tooldispatch.h"
+#include "tools/tooldispatch.h"
 
 #include <exception>
 

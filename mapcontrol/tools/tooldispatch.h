@@ -15,8 +15,8 @@
 //   reported with the action's failure message; nothing escapes the handler.
 #pragma once
 
-#include "toolbarmodel.h"
-#include "toolcontext.h"
+#include "frame/toolbarmodel.h"
+#include "tools/toolcontext.h"
 
 #include <QString>
 

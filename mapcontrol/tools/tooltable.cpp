@@ -1,13 +1,13 @@
 // Every tool family's registration, in one list. A new family adds its header and one line.
-#include "tooldispatch.h"
+#include "tools/tooldispatch.h"
 
-#include "annotate.h"
-#include "drawing.h"
-#include "grid.h"
-#include "measuretools.h"
-#include "navigationtools.h"
-#include "rings.h"
-#include "selection.h"
+#include "tools/annotate.h"
+#include "tools/drawing.h"
+#include "tools/grid.h"
+#include "tools/measuretools.h"
+#include "tools/navigationtools.h"
+#include "tools/rings.h"
+#include "tools/selection.h"
 
 namespace fenmap {
 

@@ -1,5 +1,5 @@
 // UTM zones and measuring in the zone of an object's own centre.
-#include "utmzones.h"
+#include "tools/utmzones.h"
 
 #include <array>
 #include <cmath>

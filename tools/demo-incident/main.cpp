@@ -8,10 +8,10 @@
 // odbc:...); without --db the configured database is used (FENMAP_DB, the
 // settings, or the embedded default). "create" makes the database, or the
 // tables in an empty PostgreSQL database or schema, when they do not exist.
-#include "databaselocation.h"
-#include "incidentdb.h"
+#include "mission/databaselocation.h"
+#include "mission/incidentdb.h"
+#include "mission/subjectprofilecsv.h"
 #include "sampleincident.h"
-#include "subjectprofilecsv.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #pragma once
 // A sample incident for demonstrations and trials of the map control.
 
-#include "incidentdb.h"
+#include "mission/incidentdb.h"
 
 #include <QString>
 

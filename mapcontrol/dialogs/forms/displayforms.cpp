@@ -1,5 +1,5 @@
 // The shading, buffer and data console forms (see displayforms.h).
-#include "displayforms.h"
+#include "dialogs/forms/displayforms.h"
 
 #include <QCheckBox>
 #include <QComboBox>

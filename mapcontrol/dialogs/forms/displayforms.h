@@ -9,7 +9,7 @@
 //                    chkArea(0..4), VScrollArea; chkTrail(0..4), VScrollTrail
 #pragma once
 
-#include "displaymodels.h"
+#include "dialogs/displaymodels.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 // The record forms (see recordforms.h).
-#include "recordforms.h"
+#include "dialogs/forms/recordforms.h"
 
 #include <QComboBox>
 #include <QGridLayout>

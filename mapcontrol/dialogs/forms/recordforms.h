@@ -9,7 +9,7 @@
 // the forms with host.onNextDialog by these names.
 #pragma once
 
-#include "recordmodel.h"
+#include "dialogs/recordmodel.h"
 
 #include <QDialog>
 #include <QMap>

@@ -1,6 +1,6 @@
 // Device-side geometry of the map painter: clipping, path building, interior points, texts
 // along lines, shape drawing and image warping.
-#include "mapwindow/geometrydraw.h"
+#include "mapcomponent/mapwindow/geometrydraw.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -4,8 +4,8 @@
 
 #include "mapcomponent/coordsys.h"
 #include "mapcomponent/layers.h"
+#include "mapcomponent/mapwindow/symbols.h"
 #include "mapcomponent/shapes.h"
-#include "mapwindow/symbols.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,5 +1,5 @@
 // VectorCache: loading a vector layer's converted coordinates and its attribute columns.
-#include "mapwindow/layercache.h"
+#include "mapcomponent/mapwindow/layercache.h"
 
 #include "mapcomponent/gdalsupport.h"
 #include "mapcomponent/recordsetimpl.h"

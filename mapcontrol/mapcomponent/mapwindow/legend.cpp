@@ -1,7 +1,7 @@
 // The legend widget: entries, class rows, visibility check boxes and their events.
-#include "mapwindow/legend.h"
+#include "mapcomponent/mapwindow/legend.h"
 
-#include "mapwindow/mapwindow.h"
+#include "mapcomponent/mapwindow/mapwindow.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

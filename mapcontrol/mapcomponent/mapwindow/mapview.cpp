@@ -1,9 +1,9 @@
 // MapView: the layer list, extents and transform, and the drawing of features, labels and
 // image layers onto a painter.
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 
-#include "mapwindow/geometrydraw.h"
-#include "mapwindow/layercache.h"
+#include "mapcomponent/mapwindow/geometrydraw.h"
+#include "mapcomponent/mapwindow/layercache.h"
 
 #include <QFileInfo>
 #include <QPainter>

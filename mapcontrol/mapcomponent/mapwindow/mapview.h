@@ -22,9 +22,9 @@
 
 #include "mapcomponent/coordsys.h"
 #include "mapcomponent/layers.h"
+#include "mapcomponent/mapwindow/renderers.h"
+#include "mapcomponent/mapwindow/symbols.h"
 #include "mapcomponent/shapes.h"
-#include "mapwindow/renderers.h"
-#include "mapwindow/symbols.h"
 
 #include <QImage>
 #include <QObject>

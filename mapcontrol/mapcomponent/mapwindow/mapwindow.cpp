@@ -1,6 +1,6 @@
 // MapWindow: painting, mouse and key events, pointer shapes, tracking, panning, export and
 // output to other devices.
-#include "mapwindow/mapwindow.h"
+#include "mapcomponent/mapwindow/mapwindow.h"
 
 #include <QEventLoop>
 #include <QKeyEvent>

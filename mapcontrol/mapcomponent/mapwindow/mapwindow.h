@@ -14,8 +14,8 @@
 // rectangle, circle or pan drags from it; called otherwise, the next press starts it.
 #pragma once
 
-#include "mapwindow/mapview.h"
-#include "mapwindow/tracker.h"
+#include "mapcomponent/mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/tracker.h"
 
 #include <QCursor>
 #include <QImage>

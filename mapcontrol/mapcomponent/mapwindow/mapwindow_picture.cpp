@@ -2,8 +2,8 @@
 // states layers, the states coloured by unique values of their country, a few labels.
 // Usage: fenmap_mapwindow_picture <folder with countries.shp and states_provinces.shp> <out.png>
 // (tools/natural-earth-shapefiles.sh writes the folder).
-#include "mapwindow/legend.h"
-#include "mapwindow/mapwindow.h"
+#include "mapcomponent/mapwindow/legend.h"
+#include "mapcomponent/mapwindow/mapwindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

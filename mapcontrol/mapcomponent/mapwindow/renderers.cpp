@@ -1,5 +1,5 @@
 // The symbol list, value map and class breaks renderers: symbols, colour ramps and classes.
-#include "mapwindow/renderers.h"
+#include "mapcomponent/mapwindow/renderers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 // drawing of the map.
 #pragma once
 
-#include "mapwindow/symbols.h"
+#include "mapcomponent/mapwindow/symbols.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // Symbol colours, pens and brushes, marker drawing and symbol swatches.
-#include "mapwindow/symbols.h"
+#include "mapcomponent/mapwindow/symbols.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 // Opening and creating the mission layers, appending records, and loading a mission's
 // objects of one day into the shared collections.
-#include "missionlayers.h"
+#include "mission/store/missionlayers.h"
 
 #include "mapcomponent/dataconnection.h"
 

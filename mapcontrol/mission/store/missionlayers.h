@@ -12,7 +12,7 @@
 // by a program that left it empty) loads as day 0.
 #pragma once
 
-#include "modulestate.h"
+#include "mission/modulestate.h"
 
 #include "mapcomponent/coordsys.h"
 #include "mapcomponent/layers.h"

@@ -1,5 +1,5 @@
 // WriteMissionRecord and RemoveMissionRecord (see missionrecord.h).
-#include "missionrecord.h"
+#include "mission/store/missionrecord.h"
 
 #include "mapcomponent/dataconnection.h"
 

@@ -10,7 +10,7 @@
 // whose commit failed after its record was written).
 #pragma once
 
-#include "missionlayers.h"
+#include "mission/store/missionlayers.h"
 
 #include "mapcomponent/coordsys.h"
 #include "mapcomponent/shapes.h"

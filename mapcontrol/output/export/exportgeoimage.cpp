@@ -1,5 +1,5 @@
 // exportGeoImage: bitmap with world file, GeoTIFF and georeferenced PDF.
-#include "exportgeoimage.h"
+#include "output/export/exportgeoimage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 // of a value that is not negative and a blank after it.
 #pragma once
 
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 
 #include <QSize>
 #include <QString>

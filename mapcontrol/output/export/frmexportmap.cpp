@@ -1,5 +1,5 @@
 // frmExportMap: widgets only; the export is exportGeoImage's.
-#include "frmexportmap.h"
+#include "output/export/frmexportmap.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

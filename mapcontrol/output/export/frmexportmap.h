@@ -2,8 +2,8 @@
 // approximate size, and Save, which runs exportGeoImage on MapArea and reports a failure.
 #pragma once
 
-#include "exportgeoimage.h"
-#include "prompts.h"
+#include "frame/prompts.h"
+#include "output/export/exportgeoimage.h"
 
 #include <QDialog>
 

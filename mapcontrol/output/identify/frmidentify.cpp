@@ -1,5 +1,5 @@
 // frmIdentify: widgets only; the search is IdentifyModel's.
-#include "frmidentify.h"
+#include "output/identify/frmidentify.h"
 
 #include <QApplication>
 #include <QComboBox>

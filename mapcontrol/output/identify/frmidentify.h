@@ -2,7 +2,7 @@
 // the Identify tool calls for a click: a new dialog for the map, the search, shown modally.
 #pragma once
 
-#include "identifymodel.h"
+#include "output/identify/identifymodel.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 // The identify search and the attribute list.
-#include "identifymodel.h"
+#include "output/identify/identifymodel.h"
 
 #include <cmath>
 

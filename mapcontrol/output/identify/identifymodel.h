@@ -6,7 +6,7 @@
 // converted into the layer's system, so the three pixels hold whatever the layer's units.
 #pragma once
 
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 
 #include <QString>
 #include <QStringList>

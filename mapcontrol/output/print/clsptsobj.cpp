@@ -1,5 +1,5 @@
 // clsPTSobj: printing to a ratio scale.
-#include "clsptsobj.h"
+#include "output/print/clsptsobj.h"
 
 #include <QPaintDevice>
 #include <QPainter>

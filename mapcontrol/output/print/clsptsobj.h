@@ -12,12 +12,12 @@
 // cosine of the latitude), so no single factor prints it at the asked scale.
 #pragma once
 
-#include "mapfurniture.h"
-#include "outputprompts.h"
-#include "printtarget.h"
-#include "prompts.h"
+#include "frame/prompts.h"
+#include "output/outputprompts.h"
+#include "output/print/mapfurniture.h"
+#include "output/print/printtarget.h"
 
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 
 #include <QRectF>
 #include <QString>

@@ -1,5 +1,5 @@
 // frmPrint: widgets only; the checks and messages are PrintModel's.
-#include "frmprint.h"
+#include "output/print/frmprint.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

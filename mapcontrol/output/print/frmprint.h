@@ -3,8 +3,8 @@
 // "Print to a PDF file" (or no printer at all) asks for a PDF file instead.
 #pragma once
 
-#include "printmodel.h"
-#include "qtoutputprompts.h"
+#include "output/print/printmodel.h"
+#include "output/qtoutputprompts.h"
 
 #include <QDialog>
 

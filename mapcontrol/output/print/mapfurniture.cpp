@@ -1,7 +1,7 @@
 // The grid, scale bars, north arrow and title box of printed maps.
-#include "mapfurniture.h"
+#include "output/print/mapfurniture.h"
 
-#include "mapwindow/symbols.h"
+#include "mapcomponent/mapwindow/symbols.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 // Printing into a PDF file through QPdfWriter (QtGui): the print target used when no printer
 // is installed or the user chose a file.
-#include "printtarget.h"
+#include "output/print/printtarget.h"
 
-#include "prompts.h"
+#include "frame/prompts.h"
 
 #include <QFileInfo>
 #include <QPageSize>

@@ -1,5 +1,5 @@
 // The print dialog's model.
-#include "printmodel.h"
+#include "output/print/printmodel.h"
 
 #include <QPaintDevice>
 #include <QPainter>

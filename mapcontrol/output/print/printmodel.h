@@ -7,7 +7,7 @@
 // ("Meter").
 #pragma once
 
-#include "clsptsobj.h"
+#include "output/print/clsptsobj.h"
 
 namespace fenmap {
 

@@ -1,5 +1,5 @@
 // The dialog frmPRojector: its widgets, filling them from the model, and its button handlers.
-#include "frmprojector.h"
+#include "output/projector/frmprojector.h"
 
 #include <QComboBox>
 #include <QCompleter>

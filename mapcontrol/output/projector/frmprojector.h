@@ -3,7 +3,7 @@
 // cmdClose ...).
 #pragma once
 
-#include "projectormodel.h"
+#include "output/projector/projectormodel.h"
 
 #include <QDialog>
 

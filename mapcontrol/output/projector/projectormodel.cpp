@@ -1,8 +1,8 @@
 // ProjectorModel: the system report, the option and list choices, reading a projection file
 // and applying the chosen system to the map.
-#include "projectormodel.h"
+#include "output/projector/projectormodel.h"
 
-#include "missionlayers.h"
+#include "mission/store/missionlayers.h"
 
 #include "mapcomponent/dataconnection.h"
 

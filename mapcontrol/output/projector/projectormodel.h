@@ -4,9 +4,9 @@
 // while the mission load is pending it loads the mission's objects.
 #pragma once
 
-#include "mapsurface.h"
-#include "modulestate.h"
-#include "prompts.h"
+#include "frame/mapsurface.h"
+#include "frame/prompts.h"
+#include "mission/modulestate.h"
 
 #include "mapcomponent/coordsys.h"
 

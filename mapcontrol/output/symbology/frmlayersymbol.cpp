@@ -1,5 +1,5 @@
 // frmLayerSymbol: widgets only; the drawing rules are LayerSymbologyModel's.
-#include "frmlayersymbol.h"
+#include "output/symbology/frmlayersymbol.h"
 
 #include <QCheckBox>
 #include <QComboBox>

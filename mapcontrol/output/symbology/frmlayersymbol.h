@@ -2,10 +2,10 @@
 // six tabs. The control opens it from the legend's "Layer Properties".
 #pragma once
 
-#include "outputprompts.h"
-#include "prompts.h"
-#include "qtoutputprompts.h"
-#include "symbologymodel.h"
+#include "frame/prompts.h"
+#include "output/outputprompts.h"
+#include "output/qtoutputprompts.h"
+#include "output/symbology/symbologymodel.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 // The layer symbology dialog's model.
-#include "symbologymodel.h"
+#include "output/symbology/symbologymodel.h"
 
-#include "mapsurface.h"
+#include "frame/mapsurface.h"
 
 #include <QSet>
 

@@ -13,9 +13,9 @@
 // lowest + k (highest - lowest) / n, k = 1 .. n - 1.
 #pragma once
 
-#include "outputprompts.h"
+#include "output/outputprompts.h"
 
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 
 #include <QFont>
 #include <QString>

@@ -1,5 +1,5 @@
 // Shading, route buffer and data console models.
-#include "displaymodels.h"
+#include "dialogs/displaymodels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The dialogs' Qt forms, offscreen, driven with QTest on the real widgets: names and captions,
 // a failed check keeps the form open with what was typed, confirmed forms fill their models.
-#include "displayforms.h"
-#include "recordforms.h"
-#include "recordingsink.h"
+#include "dialogs/forms/displayforms.h"
+#include "dialogs/forms/recordforms.h"
+#include "frame/recordingsink.h"
 #include "scratchdb.h"
 
 #include <QApplication>
@@ -211,10 +211,3 @@ TEST(DisplayForms, DataConsoleHidesRowsItDoesNotNeed) {
 
 } // namespace
 } // namespace fenmap
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,9 +1,9 @@
 // The record dialogs' checks as tables: for each check, the first input that fails it (all
 // earlier boxes valid), its exact message and icon, and that the dialog stays open
 // (no confirmation flag set). Then what a confirmed dialog hands to the tools.
-#include "recordmodel.h"
+#include "dialogs/recordmodel.h"
 
-#include "numbertext.h"
+#include "dialogs/numbertext.h"
 
 #include <QLocale>
 

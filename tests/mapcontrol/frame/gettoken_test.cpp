@@ -1,6 +1,6 @@
 // GetFirstToken on a table of cases, and the frame's legend and map sizes for control sizes.
-#include "framelayout.h"
-#include "gettoken.h"
+#include "frame/framelayout.h"
+#include "frame/gettoken.h"
 
 #include <gtest/gtest.h>
 

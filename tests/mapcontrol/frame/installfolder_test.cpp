@@ -1,6 +1,6 @@
 // The installation folder from the environment, the settings and the default, and the data
 // folders built with the platform's separators.
-#include "installfolder.h"
+#include "frame/installfolder.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,6 +1,6 @@
 // Adding layers from files: classification by file name, shapefiles, coverages, GRID rasters,
 // images, CAD drawings, a cancelled dialog and bad files.
-#include "layerloading.h"
+#include "frame/layerloading.h"
 
 #include "mapcomponent/dataconnection.h"
 

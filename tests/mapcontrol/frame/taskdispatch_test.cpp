@@ -1,6 +1,6 @@
 // The task table of every toolbar key, unknown keys and failing actions, and the toolbar
 // model's buttons and texts.
-#include "taskdispatch.h"
+#include "frame/taskdispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Helper of the concurrency test: inserts COUNT mission areas and COUNT
 // mission routes, alternately, into the database given as a FENMAP_DB text.
 // Usage: incidentdb_writer LOCATION COUNT MISSION
-#include "incidentdb.h"
+#include "mission/incidentdb.h"
 
 #include <QCoreApplication>
 

@@ -6,7 +6,7 @@
 // authentication). Each instance has its own database, so tests can run in
 // parallel; the schema is dropped when the instance goes.
 
-#include "incidentdb.h"
+#include "mission/incidentdb.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Reading the database location text, and which source wins.
-#include "databaselocation.h"
-#include "incidentdb.h"
+#include "mission/databaselocation.h"
+#include "mission/incidentdb.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Automation of the mission classes: members by name and dispatch id, and
 // calls by id as a late-binding host makes them.
-#include "dispatch.h"
-#include "missionobjects.h"
+#include "mission/dispatch.h"
+#include "mission/missionobjects.h"
 
 #include <QMetaProperty>
 

@@ -1,6 +1,6 @@
 // Every statement of the incident database against SQLite and, when
 // FENMAP_TEST_PG names a server, PostgreSQL.
-#include "incidentdb.h"
+#include "mission/incidentdb.h"
 #include "scratchdb.h"
 
 #include <QDate>
@@ -196,57 +196,57 @@ TEST_P(IncidentDbTest, InsertsStoreEveryColumn) {
     };
     const std::int16_t areaId = db->insertMissionArea(7, sampleArea(QStringLiteral("Creek bed")));
     check(QStringLiteral("ms_area"), QStringLiteral("imsareaid"), areaId,
-              {{"imissid", 7},
-               {"iparentid", 0},
-               {"tsegmented", today},
-               {"iarea_number", 0},
-               {"carea_name", "Creek bed"},
-               {"nsize", 2.5},
-               {"naccess_hours", 0.75},
-               {"nexit_hours", 1.25},
-               {"cbaseline_desc1", "river"},
-               {"cbaseline_desc2", "ridge"},
-               {"cbaseline_desc3", "road"},
-               {"cbaseline_desc4", "fence"},
-               {"nbaseline_length1", 1.5},
-               {"nbaseline_length2", 2.5},
-               {"nbaseline_length3", 3.5},
-               {"nbaseline_length4", 4.5},
-               {"nconsensus_poa_1", 10.0},
-               {"nconsensus_poa_2", 20.0},
-               {"nconsensus_poa_3", 30.0},
-               {"nconsensus_poa_4", 40.0},
-               {"nconsensus_poa_5", 50.0},
-               {"nconsensus_poa_6", 60.0},
-               {"mphoto", " "},
-               {"mcomments", " "},
-               {"iinitpoa", 0},
-               {"icurrpoa", 0}});
+          {{"imissid", 7},
+           {"iparentid", 0},
+           {"tsegmented", today},
+           {"iarea_number", 0},
+           {"carea_name", "Creek bed"},
+           {"nsize", 2.5},
+           {"naccess_hours", 0.75},
+           {"nexit_hours", 1.25},
+           {"cbaseline_desc1", "river"},
+           {"cbaseline_desc2", "ridge"},
+           {"cbaseline_desc3", "road"},
+           {"cbaseline_desc4", "fence"},
+           {"nbaseline_length1", 1.5},
+           {"nbaseline_length2", 2.5},
+           {"nbaseline_length3", 3.5},
+           {"nbaseline_length4", 4.5},
+           {"nconsensus_poa_1", 10.0},
+           {"nconsensus_poa_2", 20.0},
+           {"nconsensus_poa_3", 30.0},
+           {"nconsensus_poa_4", 40.0},
+           {"nconsensus_poa_5", 50.0},
+           {"nconsensus_poa_6", 60.0},
+           {"mphoto", " "},
+           {"mcomments", " "},
+           {"iinitpoa", 0},
+           {"icurrpoa", 0}});
 
     const NewRoute route = db->insertMissionRoute(7, sampleRoute(QStringLiteral("Old mill path")));
     check(QStringLiteral("ms_trail"), QStringLiteral("imstrailid"), route.routeId,
-              {{"imissid", 7},
-               {"itrail_number", 1},
-               {"ctrail_name", "Old mill path"},
-               {"cconditions", "muddy"},
-               {"cdirection", "north"},
-               {"nlength", 3.25},
-               {"nstart_elevation", 410.0},
-               {"nend_elevation", 980.0},
-               {"nelevation_ascent", 640.0},
-               {"nelevation_descent", 70.0},
-               {"naccess_hours", 0.5},
-               {"nexit_hours", 1.5},
-               {"ntask_hours", 4.0},
-               {"mcomments", " "},
-               {"nconsensus_poa_1", 1.0},
-               {"nconsensus_poa_2", 2.0},
-               {"nconsensus_poa_3", 3.0},
-               {"nconsensus_poa_4", 4.0},
-               {"nconsensus_poa_5", 5.0},
-               {"nconsensus_poa_6", 6.0},
-               {"nweighting_factor", 0.25},
-               {"mphoto", " "}});
+          {{"imissid", 7},
+           {"itrail_number", 1},
+           {"ctrail_name", "Old mill path"},
+           {"cconditions", "muddy"},
+           {"cdirection", "north"},
+           {"nlength", 3.25},
+           {"nstart_elevation", 410.0},
+           {"nend_elevation", 980.0},
+           {"nelevation_ascent", 640.0},
+           {"nelevation_descent", 70.0},
+           {"naccess_hours", 0.5},
+           {"nexit_hours", 1.5},
+           {"ntask_hours", 4.0},
+           {"mcomments", " "},
+           {"nconsensus_poa_1", 1.0},
+           {"nconsensus_poa_2", 2.0},
+           {"nconsensus_poa_3", 3.0},
+           {"nconsensus_poa_4", 4.0},
+           {"nconsensus_poa_5", 5.0},
+           {"nconsensus_poa_6", 6.0},
+           {"nweighting_factor", 0.25},
+           {"mphoto", " "}});
 
     DefaultAreaInput da;
     da.areaName = QStringLiteral("Quarry");
@@ -259,20 +259,20 @@ TEST_P(IncidentDbTest, InsertsStoreEveryColumn) {
     da.comments = QStringLiteral("steep sides\nno fence");
     const std::int16_t daId = db->insertDefaultArea(da);
     check(QStringLiteral("dfltarea"), QStringLiteral("idfareaid"), daId,
-              {{"carea_name", "Quarry"},
-               {"nsize", 0.5},
-               {"naccess_hours", 2.0},
-               {"nexit_hours", 3.0},
-               {"cbaseline_desc1", "a"},
-               {"cbaseline_desc2", "b"},
-               {"cbaseline_desc3", "c"},
-               {"cbaseline_desc4", "d"},
-               {"nbaseline_length1", 5.0},
-               {"nbaseline_length2", 6.0},
-               {"nbaseline_length3", 7.0},
-               {"nbaseline_length4", 8.0},
-               {"mcomments", "steep sides\nno fence"},
-               {"mphoto", " "}});
+          {{"carea_name", "Quarry"},
+           {"nsize", 0.5},
+           {"naccess_hours", 2.0},
+           {"nexit_hours", 3.0},
+           {"cbaseline_desc1", "a"},
+           {"cbaseline_desc2", "b"},
+           {"cbaseline_desc3", "c"},
+           {"cbaseline_desc4", "d"},
+           {"nbaseline_length1", 5.0},
+           {"nbaseline_length2", 6.0},
+           {"nbaseline_length3", 7.0},
+           {"nbaseline_length4", 8.0},
+           {"mcomments", "steep sides\nno fence"},
+           {"mphoto", " "}});
 
     DefaultRouteInput dr;
     dr.trailName = QStringLiteral("Fire road");
@@ -289,19 +289,19 @@ TEST_P(IncidentDbTest, InsertsStoreEveryColumn) {
     dr.comments = QStringLiteral("gate locked at night");
     const std::int16_t drId = db->insertDefaultRoute(dr);
     check(QStringLiteral("dfltrail"), QStringLiteral("idftrailid"), drId,
-              {{"ctrail_name", "Fire road"},
-               {"cconditions", "dry"},
-               {"cdirection", "east"},
-               {"nlength", 12.5},
-               {"nstart_elevation", 100.0},
-               {"nend_elevation", 200.0},
-               {"nelevation_ascent", 300.0},
-               {"nelevation_descent", 400.0},
-               {"naccess_hours", 1.0},
-               {"nexit_hours", 2.0},
-               {"ntask_hours", 5.0},
-               {"mcomments", "gate locked at night"},
-               {"mphoto", " "}});
+          {{"ctrail_name", "Fire road"},
+           {"cconditions", "dry"},
+           {"cdirection", "east"},
+           {"nlength", 12.5},
+           {"nstart_elevation", 100.0},
+           {"nend_elevation", 200.0},
+           {"nelevation_ascent", 300.0},
+           {"nelevation_descent", 400.0},
+           {"naccess_hours", 1.0},
+           {"nexit_hours", 2.0},
+           {"ntask_hours", 5.0},
+           {"mcomments", "gate locked at night"},
+           {"mphoto", " "}});
 }
 
 TEST_P(IncidentDbTest, CallAssignmentsComeBackTrimmedWithPositionsInLoggingOrder) {

@@ -1,6 +1,6 @@
 // Faults of the database itself: missing, read-only, locked, not a database,
 // someone else's database; and two writers at the same moment.
-#include "incidentdb.h"
+#include "mission/incidentdb.h"
 #include "scratchdb.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The mission object classes, their collections and the shared module state.
-#include "collection.h"
-#include "missionobjects.h"
-#include "modulestate.h"
+#include "mission/collection.h"
+#include "mission/missionobjects.h"
+#include "mission/modulestate.h"
 #include "scratchdb.h"
 
 #include <QDateTime>

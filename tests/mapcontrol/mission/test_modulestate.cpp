@@ -1,8 +1,8 @@
 // The shared module state lives until the process ends, after Qt's own
 // globals; a connection still held there must not bring the program down.
-#include "databaselocation.h"
-#include "incidentdb.h"
-#include "modulestate.h"
+#include "mission/databaselocation.h"
+#include "mission/incidentdb.h"
+#include "mission/modulestate.h"
 
 #include <QTemporaryDir>
 

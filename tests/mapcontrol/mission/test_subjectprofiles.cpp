@@ -1,7 +1,7 @@
 // Subject profiles from a team's CSV file, and the demo database tool.
-#include "incidentdb.h"
+#include "mission/incidentdb.h"
+#include "mission/subjectprofilecsv.h"
 #include "scratchdb.h"
-#include "subjectprofilecsv.h"
 
 #include <QBuffer>
 #include <QFile>

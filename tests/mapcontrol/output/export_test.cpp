@@ -1,6 +1,6 @@
 // Image export: world file name, text and size estimate; bitmaps, GeoTIFFs and PDFs read back
 // by gdalinfo.
-#include "exportgeoimage.h"
+#include "output/export/exportgeoimage.h"
 #include "outputtestsupport.h"
 #include "testsupport.h"
 

@@ -1,9 +1,9 @@
 // The output forms driven through their widgets, offscreen: frmPrint, frmExportMap,
 // frmIdentify and frmLayerSymbol over small shapefiles.
-#include "frmexportmap.h"
-#include "frmidentify.h"
-#include "frmlayersymbol.h"
-#include "frmprint.h"
+#include "output/export/frmexportmap.h"
+#include "output/identify/frmidentify.h"
+#include "output/print/frmprint.h"
+#include "output/symbology/frmlayersymbol.h"
 #include "outputtestsupport.h"
 #include "testsupport.h"
 
@@ -210,10 +210,3 @@ TEST_F(Forms, LayerSymbolBuildsClassesThroughItsWidgetsAndReopensOnThem) {
 
 } // namespace
 } // namespace fenmap
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

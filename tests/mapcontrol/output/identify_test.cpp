@@ -1,6 +1,6 @@
 // Identify: features within three pixels over the visible vector layers, labels, attributes,
 // the location text.
-#include "identifymodel.h"
+#include "output/identify/identifymodel.h"
 #include "outputtestsupport.h"
 #include "testsupport.h"
 

@@ -2,9 +2,9 @@
 // running the field's command-line tools (gdalinfo, pdftoppm) and reading their output.
 #pragma once
 
-#include "outputprompts.h"
-#include "printtarget.h"
-#include "prompts.h"
+#include "frame/prompts.h"
+#include "output/outputprompts.h"
+#include "output/print/printtarget.h"
 
 #include <QImage>
 #include <QJsonObject>

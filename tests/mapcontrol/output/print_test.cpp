@@ -1,9 +1,9 @@
 // Printing to scale: units, the typed ratio, every message of the print object, and a PDF
 // printed at 1:24,000 measured on the rasterised page.
-#include "clsptsobj.h"
-#include "mapfurniture.h"
+#include "output/print/clsptsobj.h"
+#include "output/print/mapfurniture.h"
+#include "output/print/printmodel.h"
 #include "outputtestsupport.h"
-#include "printmodel.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The map's coordinate system selection: the lists, both report forms, reading .prj files,
 // failed reads, and the mission load on the first setting.
-#include "projectormodel.h"
+#include "output/projector/projectormodel.h"
 
-#include "missionlayers.h"
+#include "mission/store/missionlayers.h"
 
 #include <QDir>
 #include <QFile>

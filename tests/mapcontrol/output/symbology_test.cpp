@@ -1,7 +1,7 @@
 // Layer symbology: each tab's settings applied to a real layer change the drawn map, and show
 // again when the dialog is opened anew.
+#include "output/symbology/symbologymodel.h"
 #include "outputtestsupport.h"
-#include "symbologymodel.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Tables of the angle routines: every quadrant, the axes and equal points, against values
 // worked by hand (exact directions) and against atan2, which shares no code with the
 // quadrant rules.
-#include "angles.h"
+#include "tools/angles.h"
 
 #include <gtest/gtest.h>
 

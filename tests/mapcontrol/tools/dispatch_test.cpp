@@ -1,7 +1,7 @@
 // The mouse-down dispatch: right button, key order, navigation, abandoned tracking, failures
 // and presses while an action runs.
-#include "navigationtools.h"
 #include "toolfixture.h"
+#include "tools/navigationtools.h"
 
 #include <stdexcept>
 

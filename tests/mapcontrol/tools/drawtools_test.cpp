@@ -1,15 +1,15 @@
 // The tools of rings, bearings, sectors, grid, selection, points, labels, drawn shapes, the
 // day change and the templates, driven through the mouse-down dispatch with scripted
 // tracking, prompts and a scratch incident database; layer records read back through OGR.
-#include "annotate.h"
-#include "grid.h"
-#include "preconfig.h"
-#include "rings.h"
-#include "selection.h"
 #include "toolfixture.h"
-#include "toolfolders.h"
+#include "tools/annotate.h"
+#include "tools/grid.h"
+#include "tools/preconfig.h"
+#include "tools/rings.h"
+#include "tools/selection.h"
+#include "tools/toolfolders.h"
 
-#include "missionlayers.h"
+#include "mission/store/missionlayers.h"
 #include "scratchdb.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // 30, 90 and 135 degrees (and the same guides drawn backwards) the lines run parallel to the
 // guide, lie W / 7 apart across it, and leave no strip of the area wider than that without
 // a line.
-#include "grid.h"
+#include "tools/grid.h"
 
-#include "angles.h"
+#include "tools/angles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Tables of the shared helpers: UTM zones and their systems, number patterns, plain decimal
 // texts and the shading intensity.
-#include "numberformat.h"
-#include "shading.h"
-#include "utmzones.h"
+#include "tools/numberformat.h"
+#include "tools/shading.h"
+#include "tools/utmzones.h"
 
 #include <gtest/gtest.h>
 

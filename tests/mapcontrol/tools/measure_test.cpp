@@ -1,8 +1,8 @@
 // The measuring tools: their messages, their precondition, and their figures against PROJ's
 // own UTM conversion of the same shapes, in a geographic and in a UTM map.
-#include "measuretools.h"
-#include "numberformat.h"
 #include "toolfixture.h"
+#include "tools/measuretools.h"
+#include "tools/numberformat.h"
 
 #include <proj.h>
 

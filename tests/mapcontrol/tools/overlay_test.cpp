@@ -1,7 +1,7 @@
 // The mission overlay: label texts of each group, and pixels of each group on a small map
 // (200 x 200 pixels over 2 km x 2 km of UTM zone 33 north: 10 m a pixel).
-#include "pointerfeedback.h"
 #include "toolfixture.h"
+#include "tools/pointerfeedback.h"
 
 #include <QPainter>
 

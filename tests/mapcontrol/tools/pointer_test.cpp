@@ -1,6 +1,6 @@
 // Pointer feedback: the three panel texts, the readout zone and a failure reported once.
-#include "pointerfeedback.h"
 #include "toolfixture.h"
+#include "tools/pointerfeedback.h"
 
 #include <proj.h>
 

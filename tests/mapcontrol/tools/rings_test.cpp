@@ -1,9 +1,9 @@
 // Probability rings and sectors: ring radii measured back with GeographicLib's geodesics
 // (independent of the PROJ geodesic the rings are built with) in a UTM map, a geographic map
 // and a map in US survey feet; sector line counts and label texts for the profile examples.
-#include "rings.h"
+#include "tools/rings.h"
 
-#include "angles.h"
+#include "tools/angles.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>

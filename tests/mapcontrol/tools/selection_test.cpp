@@ -1,6 +1,6 @@
 // Selection, Delete and Change Color on the shared collections: the search order and its
 // ties, the visibility rule, Delete twice and after a day change, Change Color of each kind.
-#include "selection.h"
+#include "tools/selection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // and a toolbar. Press a key, queue the shapes the user would draw, call click().
 #pragma once
 
-#include "mapviewsurface.h"
-#include "overlay.h"
-#include "recordingsink.h"
-#include "tooldispatch.h"
+#include "frame/recordingsink.h"
+#include "tools/mapviewsurface.h"
+#include "tools/overlay.h"
+#include "tools/tooldispatch.h"
 
-#include "mapwindow/mapview.h"
-#include "mapwindow/tracker.h"
+#include "mapcomponent/mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/tracker.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Bad input for the map painter: extents without size or with NaN, a data file that vanishes
 // after its layer was added, images GDAL cannot read, a polygon of a million vertices, and
 // zooms so deep that device coordinates leave the rasteriser's range.
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>

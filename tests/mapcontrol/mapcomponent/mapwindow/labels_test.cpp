@@ -1,6 +1,6 @@
 // Labels: placement without overlaps, duplicates, masks, heights in map units, texts at
 // points by their alignment.
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 #include "testsupport.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The legend bound to a map window: entries, visibility check boxes, classes, and the entry
 // a right-button press lands on.
-#include "mapwindow/legend.h"
-#include "mapwindow/mapwindow.h"
+#include "mapcomponent/mapwindow/legend.h"
+#include "mapcomponent/mapwindow/mapwindow.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

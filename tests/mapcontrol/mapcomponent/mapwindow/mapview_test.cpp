@@ -1,6 +1,6 @@
 // The map painter: where known geometry lands, conversion of layers into the map's system,
 // renderers, the kept picture after a pan, and the after-draw pass.
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 #include "testsupport.h"
 
 #include <QPainter>

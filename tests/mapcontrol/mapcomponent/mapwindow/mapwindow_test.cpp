@@ -1,6 +1,6 @@
 // The map window: tracking and pan driven by QTest mouse and key events, mouse events with
 // their codes, pointer shapes, and the after-draw event after each kind of redraw.
-#include "mapwindow/mapwindow.h"
+#include "mapcomponent/mapwindow/mapwindow.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

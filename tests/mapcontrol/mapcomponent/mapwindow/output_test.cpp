@@ -1,6 +1,6 @@
 // Output of the map window: Windows bitmaps at a scale factor, drawing into a rectangle of
 // another device, and one-page printing.
-#include "mapwindow/mapwindow.h"
+#include "mapcomponent/mapwindow/mapwindow.h"
 #include "testsupport.h"
 
 #include <QFile>

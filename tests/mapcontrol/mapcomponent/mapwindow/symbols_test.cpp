@@ -1,5 +1,5 @@
 // Symbols: colour values, and every style code drawing something of its own.
-#include "mapwindow/symbols.h"
+#include "mapcomponent/mapwindow/symbols.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // The mission layers: creation with their .prj and fields, existing layers left alone,
 // loading one day's objects, call assignments, and an unwritable folder.
-#include "missionlayers.h"
+#include "mission/store/missionlayers.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,7 +129,8 @@ TEST_F(MissionStoreTest, ExistingLayersKeepTheirFiles) {
         ASSERT_TRUE(prj.open(QIODevice::WriteOnly));
         prj.write(ownPrj);
     }
-    EXPECT_FALSE(CreateMissionLayer(folder, "Mission5ply", kMissionPolygons, state.StorageCoordSys));
+    EXPECT_FALSE(
+        CreateMissionLayer(folder, "Mission5ply", kMissionPolygons, state.StorageCoordSys));
     EXPECT_FALSE(CreateMissionLayer(folder, "Mission5ln", kMissionLines, state.StorageCoordSys));
     for (const char* name : {"Mission5ply.prj", "Mission5ln.prj"}) {
         QFile prj(QDir(folder).filePath(name));

@@ -1,7 +1,7 @@
 // WriteMissionRecord and RemoveMissionRecord on real shapefiles in a temporary folder: the
 // stored shape is in the storage system, every failure is reported with its reason and
 // leaves the layer as it was, and a removed record leaves no gap.
-#include "missionrecord.h"
+#include "mission/store/missionrecord.h"
 
 #include <QDir>
 #include <QFile>
