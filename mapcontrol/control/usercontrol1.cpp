@@ -22,6 +22,7 @@
 #include "tools/overlay.h"
 #include "tools/pointerfeedback.h"
 #include "tools/preconfig.h"
+#include "tools/reprojection.h"
 #include "tools/selection.h"
 
 #include <QAction>
@@ -368,6 +369,18 @@ ControlServices UserControl1::services() const {
     return s;
 }
 
+bool UserControl1::mapHasCoordinateSystem() const {
+    return mMap->coordinateSystem() != nullptr;
+}
+
+void UserControl1::syncDrawingKeys() {
+    if (mapHasCoordinateSystem())
+        return;
+    for (int position = 1; position <= ToolbarModel::buttonCount(); ++position)
+        if (needsMapCoordinateSystem(ToolbarModel::keyAt(position)))
+            mToolbar.setEnabled(position, false);
+}
+
 void UserControl1::syncToolbar() {
     const QString pressed = mToolbar.pressedKey();
     for (int position = 1; position <= ToolbarModel::buttonCount(); ++position) {
@@ -528,33 +541,30 @@ void UserControl1::afterCoordinateSystemChoice(const CoordSysPtr& before,
                 .arg(QDir::toNativeSeparators(mGisDataFolder), problems.join(QStringLiteral(", "))),
             MessageIcon::Warning);
 
-    // Default areas follow the map into its new system, from the system they are held in:
-    // the one they were loaded into when the dialog has just loaded them (perhaps several
-    // choices ago), else the one the map had before the dialog.
+    // Every mission collection follows the map into its new system, from the system it is
+    // held in: the one a load in the dialog has just put it in (perhaps several choices ago),
+    // else the one the map had before the dialog.
     const CoordSysPtr after = mMap->coordinateSystem();
-    const CoordSysPtr held = state.DefaultAreasCoordSys ? state.DefaultAreasCoordSys : before;
-    if (held && after && !after->isSame(*held)) {
-        // All or none: a failed conversion leaves every area in the system it is held in.
-        try {
-            std::vector<std::pair<AreaPtr, PolygonPtr>> converted;
-            for (const AreaPtr& area : *state.colDefaultAreas) {
-                if (!area->AreaPolygon())
-                    continue;
-                PolygonPtr polygon = after->convertPolygon(*area->AreaPolygon(), *held);
-                if (!polygon)
-                    throw std::runtime_error("conversion failed");
-                converted.emplace_back(area, std::move(polygon));
-            }
-            for (auto& [area, polygon] : converted)
-                area->setAreaPolygon(polygon);
-            state.DefaultAreasCoordSys = after;
-        } catch (const std::exception&) {
-            mMessages->showMessage(QStringLiteral("An error has occured updating a project file."),
-                                   MessageIcon::Information);
+    QString failure;
+    if (!followMapCoordinateSystem(state, before, after, &failure)) {
+        // All or none: the objects stay where they are held, and so does the map, so that what
+        // is drawn next joins them in the same system.
+        const CoordSysPtr held =
+            state.MissionObjectsCoordSys ? state.MissionObjectsCoordSys : before;
+        QString stays;
+        if (held) {
+            mSurface->setCoordinateSystem(held);
+            state.MapCoordSysName = held->isProjected() ? held->name() : held->datumName();
+            state.MapUnitsName = coordSysReport(*held).unitsName;
+            stays = QStringLiteral(" The map stays in %1.").arg(held->name());
         }
-    } else if (after) {
-        state.DefaultAreasCoordSys = after;
+        mMessages->showMessage(
+            QStringLiteral("An error has occured updating a project file.\n%1 cannot be shown in "
+                           "%2.%3")
+                .arg(failure.left(1).toUpper() + failure.mid(1), after->name(), stays),
+            MessageIcon::Information);
     }
+    syncDrawingKeys();
     mMap->refresh();
 }
 

@@ -138,8 +138,8 @@ public:
     QString layerSourceFile(int index) const;
     // Sets the map's coordinate system as "Set as Default" in the coordinate system dialog
     // does, with the same follow-up: the mission's objects loaded when the load is pending,
-    // the default areas converted, every button enabled. False, and nothing changed, for a
-    // null system.
+    // every mission collection converted, every button enabled. False, and nothing changed,
+    // for a null system.
     bool applyCoordinateSystem(const CoordSysPtr& coordSys);
     // The legend's width in twips; 2000 unless the host asks for another.
     void setLegendWidthTwips(int twips);
@@ -170,10 +170,15 @@ private:
     void clearSelection() override;
     void createPreConfig() override;
     void loadPreConfig() override;
+    // True once the map has a coordinate system (the one the first layer gives it while the
+    // mission waits to be loaded, or one chosen since).
+    bool mapHasCoordinateSystem() const override;
 
     void buildChildren();
     void initialise(QSettings& settings);
     void syncToolbar();
+    // Disables the keys that draw, store or measure while the map has no coordinate system.
+    void syncDrawingKeys();
     void legendMouseDown(int index, int button, QPoint globalPosition);
     void checkDataFolder();
     // What follows a coordinate system choice, by dialog or by applyCoordinateSystem.

@@ -21,21 +21,21 @@ const Row kTasks[] = {
     {"Identify",          {TaskAction::Press,             kPointerIdentify}},
     // The toolbar has no "Print" button: pressing it ends in the toolbar error.
     {"Print",             {TaskAction::Press,             kPointerUnchanged}},
-    {"AddTrail",          {TaskAction::Press,             kPointerPencil}},
-    {"AddArea",           {TaskAction::Press,             kPointerPencil}},
-    {"CalcDistance",      {TaskAction::Press,             kPointerPencil}},
-    {"CalcArea",          {TaskAction::Press,             kPointerPencil}},
-    {"DefaultTrail",      {TaskAction::Press,             kPointerPencil}},
-    {"DefaultArea",       {TaskAction::Press,             kPointerPencil}},
-    {"PointI",            {TaskAction::Press,             kPointerPencil}},
-    {"AddText",           {TaskAction::Press,             kPointerPencil}},
-    {"AddArc",            {TaskAction::Press,             kPointerPencil}},
-    {"AddPoly",           {TaskAction::Press,             kPointerPencil}},
-    {"ConcentricRings",   {TaskAction::Press,             kPointerCross}},
-    {"RingsDef",          {TaskAction::Press,             kPointerCross}},
-    {"AngSector",         {TaskAction::Press,             kPointerCross}},
-    {"Bearing",           {TaskAction::Press,             kPointerArrowQuestion}},
-    {"Grid",              {TaskAction::Press,             kPointerArrowQuestion}},
+    {"AddTrail",          {TaskAction::Press,             kPointerPencil, true}},
+    {"AddArea",           {TaskAction::Press,             kPointerPencil, true}},
+    {"CalcDistance",      {TaskAction::Press,             kPointerPencil, true}},
+    {"CalcArea",          {TaskAction::Press,             kPointerPencil, true}},
+    {"DefaultTrail",      {TaskAction::Press,             kPointerPencil, true}},
+    {"DefaultArea",       {TaskAction::Press,             kPointerPencil, true}},
+    {"PointI",            {TaskAction::Press,             kPointerPencil, true}},
+    {"AddText",           {TaskAction::Press,             kPointerPencil, true}},
+    {"AddArc",            {TaskAction::Press,             kPointerPencil, true}},
+    {"AddPoly",           {TaskAction::Press,             kPointerPencil, true}},
+    {"ConcentricRings",   {TaskAction::Press,             kPointerCross, true}},
+    {"RingsDef",          {TaskAction::Press,             kPointerCross, true}},
+    {"AngSector",         {TaskAction::Press,             kPointerCross, true}},
+    {"Bearing",           {TaskAction::Press,             kPointerArrowQuestion, true}},
+    {"Grid",              {TaskAction::Press,             kPointerArrowQuestion, true}},
     {"SelectItem",        {TaskAction::Press,             kPointerUnchanged}},
     {"ExportImage",       {TaskAction::ExportImage,       kPointerDefault}},
     {"ReadNMEA",          {TaskAction::ReadNMEA,          kPointerDefault}},
@@ -57,6 +57,11 @@ std::optional<TaskEntry> taskFor(const QString& key) {
     return std::nullopt;
 }
 
+bool needsMapCoordinateSystem(const QString& key) {
+    const std::optional<TaskEntry> entry = taskFor(key);
+    return entry && entry->needsMapSystem;
+}
+
 void TaskDispatcher::releaseTools() {
     mToolbar.releaseAll();
     mHandlers.clearSelection();
@@ -71,6 +76,10 @@ void TaskDispatcher::doTask(const QString& key) {
     const std::optional<TaskEntry> entry = taskFor(key);
     if (!entry)
         return;
+    if (entry->needsMapSystem && !mHandlers.mapHasCoordinateSystem()) {
+        mMessages.showMessage(kNeedsMapSystemMessage, MessageIcon::Information);
+        return;
+    }
     try {
         run(key, *entry);
     } catch (const std::exception&) {

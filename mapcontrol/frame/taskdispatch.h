@@ -46,11 +46,22 @@ constexpr int kPointerPencil = 58;
 struct TaskEntry {
     TaskAction action;
     int pointer; // written after the action; kPointerUnchanged for none
+    // The key's tool draws, stores or measures in map coordinates, which mean nothing until
+    // the map has a coordinate system: the dispatch refuses it before then.
+    bool needsMapSystem = false;
 };
+
+// What the dispatch says when it refuses such a key.
+inline const QString kNeedsMapSystemMessage =
+    QStringLiteral("Set the map's coordinate system first.");
 
 // The table entry of a key (exact, case-sensitive); nullopt for a key the table lacks, which
 // the dispatch ignores.
 std::optional<TaskEntry> taskFor(const QString& key);
+
+// Whether the key's tool needs the map's coordinate system (TaskEntry::needsMapSystem); false
+// for a key the table lacks.
+bool needsMapCoordinateSystem(const QString& key);
 
 // What the actions do; every member has a default that does nothing, so a host can leave out
 // what it does not offer.
@@ -73,6 +84,8 @@ public:
     virtual void setMousePointer(int code) { (void)code; }
     // Clears `Selected` on the objects the current selection refers to.
     virtual void clearSelection() {}
+    // Whether the map has a coordinate system that its shapes are drawn and stored in.
+    virtual bool mapHasCoordinateSystem() const { return true; }
 };
 
 class TaskDispatcher {
@@ -80,7 +93,8 @@ public:
     TaskDispatcher(ToolbarModel& toolbar, TaskHandlers& handlers, MessageSink& messages)
         : mToolbar(toolbar), mHandlers(handlers), mMessages(messages) {}
 
-    // Runs the key's action; never throws.
+    // Runs the key's action; never throws. A key that needs the map's coordinate system is
+    // refused with kNeedsMapSystemMessage while the map has none, and nothing changes.
     void doTask(const QString& key);
     // `ReleaseTools`: every button up, then the selection's objects unselected.
     void releaseTools();

@@ -327,6 +327,90 @@ PolygonPtr polygonOf(const QJSValue& list) {
 
 } // namespace
 
+QJSValue ScriptHost::positions(const QString& name) {
+    QJSValue list = mEngine.newArray();
+    quint32 n = 0;
+    auto add = [&](const char* part, const Point& p) {
+        QJSValue entry = mEngine.newArray(3);
+        entry.setProperty(0, QString::fromLatin1(part));
+        entry.setProperty(1, p.x());
+        entry.setProperty(2, p.y());
+        list.setProperty(n++, entry);
+    };
+    auto addParts = [&](const char* part, const std::vector<Points>& parts) {
+        for (const Points& ps : parts)
+            for (const Point& p : ps)
+                add(part, p);
+    };
+    auto addPolygon = [&](const char* part, const Polygon& polygon) {
+        for (int i = 0; i < polygon.partCount(); ++i)
+            for (const Point& p : polygon.part(i))
+                add(part, p);
+    };
+    auto areas = [&](const AreaCollectionPtr& c) {
+        for (const AreaPtr& a : *c) {
+            if (a->AreaPolygon())
+                addPolygon("shape", *a->AreaPolygon());
+            for (qint16 i = 1; i <= a->GetGridCount(); ++i)
+                addParts("grid", a->GetGridLine(i)->parts());
+        }
+    };
+    auto routes = [&](const TrailCollectionPtr& c) {
+        for (const TrailPtr& t : *c) {
+            if (t->AreaLine())
+                addParts("shape", t->AreaLine()->parts());
+            addPolygon("buffer", *t->BufferPoly());
+        }
+    };
+    auto points = [&](const PntIntCollectionPtr& c) {
+        for (const PntIntPtr& p : *c)
+            if (p->MapPnt)
+                add("shape", *p->MapPnt);
+    };
+    auto rings = [&](const ConRingCollectionPtr& c) {
+        for (const ConRingPtr& r : *c)
+            if (const EllipsePtr e = r->ConRing()) {
+                add("ring", e->center());
+                add("ring", Point(e->center().x(), e->top()));
+                add("ring", Point(e->right(), e->center().y()));
+            }
+    };
+    const ModuleState& s = moduleState();
+    if (name == QLatin1String("colDefaultAreas"))
+        areas(s.colDefaultAreas);
+    else if (name == QLatin1String("colMissionAreas"))
+        areas(s.colMissionAreas);
+    else if (name == QLatin1String("colDrawnPolygons"))
+        areas(s.colDrawnPolygons);
+    else if (name == QLatin1String("colDefaultRoutes"))
+        routes(s.colDefaultRoutes);
+    else if (name == QLatin1String("colMissionRoutes"))
+        routes(s.colMissionRoutes);
+    else if (name == QLatin1String("colDrawnLines"))
+        routes(s.colDrawnLines);
+    else if (name == QLatin1String("colPointsOfInterest"))
+        points(s.colPointsOfInterest);
+    else if (name == QLatin1String("colTextLabels"))
+        points(s.colTextLabels);
+    else if (name == QLatin1String("colDistanceRings"))
+        rings(s.colDistanceRings);
+    else if (name == QLatin1String("colProbabilityRings"))
+        rings(s.colProbabilityRings);
+    else if (name == QLatin1String("colBearings")) {
+        for (const BearingPtr& b : *s.colBearings) {
+            add("bearing", *b->BearingPoint1());
+            add("bearing", *b->BearingPoint2());
+        }
+    } else if (name == QLatin1String("colSectors")) {
+        for (const SecAPtr& sector : *s.colSectors)
+            for (const LinePtr& ray : *sector->SectorLines)
+                addParts("sector", ray->parts());
+    } else
+        mEngine.throwError(
+            QStringLiteral("There is no collection of shapes called \"%1\".").arg(name));
+    return list;
+}
+
 int ScriptHost::addObject(const QString& name, const QJSValue& fields) {
     ModuleState& s = moduleState();
     auto has = [&](const char* key) { return fields.hasProperty(QString::fromLatin1(key)); };

@@ -56,6 +56,10 @@ public:
     Q_INVOKABLE void answerButton(const QString& name);
     Q_INVOKABLE QStringList messages() const;
     Q_INVOKABLE QJSValue collection(const QString& name);
+    // The map positions a shared collection holds, as [[part, x, y], ...] in collection order:
+    // part "shape" (a polygon, line or point), "grid", "buffer", "sector", "bearing" (its two
+    // points), "ring" (centre, then the middle of the north and of the east bound). See README.
+    Q_INVOKABLE QJSValue positions(const QString& name);
     Q_INVOKABLE void track(const QJSValue& points);
     Q_INVOKABLE bool click(double x, double y, int button = 1);
     // Clicks the control's button or triggers its menu entry of that name ("Command1",

@@ -46,6 +46,8 @@ void ModuleState::initialise() {
     StorageCoordSys = CoordSys::geographic(kStorageCode);
     MapUnitsName = QStringLiteral("Unknown");
     MissionLoadPending = true;
+    MissionObjectsCoordSys.reset();
+    MemoryObjectsCoordSys.reset();
     CurrentSelection = std::make_shared<TempSelect>();
 }
 

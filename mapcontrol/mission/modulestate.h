@@ -68,9 +68,13 @@ struct ModuleState {
     std::shared_ptr<IncidentDatabase> IncidentConnection;
     CoordSysPtr UtmCoordSys;     // projected UTM; later the zone under the pointer
     CoordSysPtr StorageCoordSys; // geographic, code 4008
-    // The system the polygons of colDefaultAreas are held in (the map's when they were
-    // loaded); null until the first load. The coordinate system follow-up converts from it.
-    CoordSysPtr DefaultAreasCoordSys;
+    // The systems the shapes of the collections are held in, which the coordinate system
+    // follow-up converts from: MissionObjectsCoordSys for the collections a load fills (default
+    // areas and routes, the day's areas, polygons, routes, lines, points and labels), set by
+    // the load to the map's system; MemoryObjectsCoordSys for bearings, rings and sectors,
+    // which a load leaves as they are. Null until a load or a follow-up records one.
+    CoordSysPtr MissionObjectsCoordSys;
+    CoordSysPtr MemoryObjectsCoordSys;
     bool MissionLoadPending = true;            // true until the first load of mission objects
     QString MapCoordSysName;                   // shown in the status bar
     TempSelectPtr CurrentSelection;            // the selection record
@@ -84,7 +88,8 @@ struct ModuleState {
     void replaceDayCollections();
     // The state of a control being initialised: all collections new and empty,
     // MissionID 1, DayID 0, UtmCoordSys code 32210, StorageCoordSys code 4008,
-    // MapUnitsName "Unknown", MissionLoadPending true, a fresh selection record.
+    // MapUnitsName "Unknown", MissionLoadPending true, no held systems recorded, a fresh
+    // selection record.
     // The incident connection is left to openIncidentConnection.
     void initialise();
     // Opens the configured incident database (configuredDatabaseLocation) and

@@ -219,7 +219,7 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
 
     // 3. Default areas, for every mission and day.
     state.colDefaultAreas = makeCollection<AreaPtr>();
-    state.DefaultAreasCoordSys = mapCoordSys ? mapCoordSys : storage;
+    state.MissionObjectsCoordSys = mapCoordSys ? mapCoordSys : storage;
     forEachRecord(openOrCreate(gisDataFolder, QStringLiteral("DefaultAreas"), kMissionPolygons,
                                storage, problems),
                   [&](const MissionFields& f) {

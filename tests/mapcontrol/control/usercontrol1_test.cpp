@@ -1,11 +1,13 @@
 // UserControl1 on real widgets, offscreen: start state, resize, dispatch ids, toolbar, first
-// layer and coordinate system, default areas after several choices, legend menu, templates.
+// layer and coordinate system, default areas after several choices, every collection after
+// two changes, drawing refused before the map has a system, legend menu, templates.
 #include "control/usercontrol1.h"
 
 #include "control/qtprompts.h"
 #include "mission/dispatch.h"
 #include "mission/store/missionlayers.h"
 #include "output/projector/frmprojector.h"
+#include "tools/angles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -299,6 +301,148 @@ INSTANTIATE_TEST_SUITE_P(
                                ? "ProjectedThenGeographic"
                                : "GeographicThenProjected");
     });
+
+// Drawing needs the map's system: before it, the toolbar keeps the drawing keys disabled
+// (also after the dialog was closed without a choice) and doTask refuses them with a message,
+// while the dialogs, NMEA playback and waypoint export stay available.
+TEST_F(UserControl1Test, DrawingBeforeTheMapHasASystemIsRefused) {
+    UserControl1& c = make();
+    c.doTask("AddArea");
+    EXPECT_EQ(c.ToolKey(), "");
+    EXPECT_EQ(messages.texts, QStringList{"Set the map's coordinate system first."});
+
+    onNextModal([](QWidget* w) { w->findChild<QPushButton*>("cmdClose")->click(); });
+    c.doTask("CurrentProjection");
+    EXPECT_FALSE(c.Map1()->coordinateSystem());
+    for (const char* key : {"AddArea", "AddTrail", "PointI", "AddText", "ConcentricRings",
+                            "RingsDef", "Bearing", "AngSector", "Grid", "CalcDistance"})
+        EXPECT_FALSE(c.toolButton(key)->isEnabled()) << key;
+    for (const char* key : {"ZoomIn", "Pan", "ReadNMEA", "MapRoute", "BufferTrial", "DataCon",
+                            "PrintMap", "LoadPreConfig"})
+        EXPECT_TRUE(c.toolButton(key)->isEnabled()) << key;
+    c.doTask("Bearing");
+    EXPECT_EQ(c.ToolKey(), "");
+    EXPECT_EQ(messages.texts.size(), 2);
+
+    ASSERT_TRUE(c.applyCoordinateSystem(CoordSys::projected(32610)));
+    EXPECT_TRUE(c.toolButton("AddArea")->isEnabled());
+    c.doTask("AddArea");
+    EXPECT_EQ(c.ToolKey(), "AddArea");
+    EXPECT_EQ(messages.texts.size(), 2);
+}
+
+// Objects of every collection drawn in WGS 84 / UTM 10N follow the map to NAD27 / UTM 10N and
+// on to WGS 84 geographic, ending where one conversion from the first system puts them.
+TEST_F(UserControl1Test, EveryCollectionFollowsTheMapThroughTwoChanges) {
+    UserControl1& c = make();
+    const CoordSysPtr utm = CoordSys::projected(32610);
+    ASSERT_TRUE(c.applyCoordinateSystem(utm));
+    ModuleState& s = moduleState();
+    const Point o(560000, 5016000);
+    auto polygon = [&](double dx) {
+        return std::make_shared<Polygon>(std::vector<Points>{
+            Points{{o.x() + dx, o.y()}, {o.x() + dx, o.y() + 900}, {o.x() + dx + 900, o.y()}}});
+    };
+    auto line = [&](double dy) {
+        return std::make_shared<Line>(
+            std::vector<Points>{Points{{o.x(), o.y() + dy}, {o.x() + 1200, o.y() + dy + 300}}});
+    };
+    for (const auto& col : {s.colDefaultAreas, s.colMissionAreas, s.colDrawnPolygons}) {
+        auto a = std::make_shared<clsArea>();
+        a->setAreaPolygon(polygon(col->count() * 1000.0 + 100));
+        a->AddGridLine(line(-50));
+        col->add(a);
+    }
+    for (const auto& col : {s.colDefaultRoutes, s.colMissionRoutes, s.colDrawnLines}) {
+        auto t = std::make_shared<clsTrail>();
+        t->setAreaLine(line(2000));
+        t->setBufferPoly(polygon(-3000));
+        col->add(t);
+    }
+    for (const auto& col : {s.colPointsOfInterest, s.colTextLabels}) {
+        auto p = std::make_shared<clsPntInt>();
+        p->MapPnt = std::make_shared<Point>(o.x() - 700, o.y() + 400);
+        col->add(p);
+    }
+    auto bearing = std::make_shared<clsBearing>();
+    bearing->setBearingPoint1(std::make_shared<Point>(o));
+    bearing->setBearingPoint2(std::make_shared<Point>(o.x() + 2000, o.y() + 2000));
+    s.colBearings->add(bearing);
+    for (const auto& col : {s.colDistanceRings, s.colProbabilityRings}) {
+        auto r = std::make_shared<clsConRing>();
+        r->setConRing(std::make_shared<Ellipse>(Ellipse::circle(o, 1500)));
+        col->add(r);
+    }
+    auto sector = std::make_shared<clsSecA>();
+    sector->SectorLines->add(line(500));
+    s.colSectors->add(sector);
+
+    // The first vertex of every shape, kept before the changes.
+    auto firstVertices = [&] {
+        std::vector<Point> v;
+        auto of = [&](const auto& shape) { v.push_back(shape->part(0).item(0)); };
+        for (const auto& col : {s.colDefaultAreas, s.colMissionAreas, s.colDrawnPolygons})
+            for (const AreaPtr& a : *col) {
+                of(a->AreaPolygon());
+                of(a->GetGridLine(1));
+            }
+        for (const auto& col : {s.colDefaultRoutes, s.colMissionRoutes, s.colDrawnLines})
+            for (const TrailPtr& t : *col) {
+                of(t->AreaLine());
+                of(t->BufferPoly());
+            }
+        for (const auto& col : {s.colPointsOfInterest, s.colTextLabels})
+            v.push_back(*col->item(1)->MapPnt);
+        v.push_back(*s.colBearings->item(1)->BearingPoint2());
+        for (const auto& col : {s.colDistanceRings, s.colProbabilityRings})
+            v.push_back(col->item(1)->ConRing()->center());
+        of(s.colSectors->item(1)->SectorLines->item(1));
+        return v;
+    };
+    const std::vector<Point> before = firstVertices();
+
+    ASSERT_TRUE(c.applyCoordinateSystem(CoordSys::projected(26710)));
+    const CoordSysPtr geographic = CoordSys::geographic(4326);
+    ASSERT_TRUE(c.applyCoordinateSystem(geographic));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+
+    const std::vector<Point> after = firstVertices();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const PointPtr expected = geographic->convertPoint(before[i], *utm);
+        ASSERT_TRUE(expected);
+        // 2e-7 degrees, about 2 cm.
+        EXPECT_NEAR(after[i].x(), expected->x(), 2e-7) << i;
+        EXPECT_NEAR(after[i].y(), expected->y(), 2e-7) << i;
+    }
+    // The ring is a circle of 1,500 map metres in UTM (about 1,500.5 m on the ground), now an
+    // ellipse in degrees: taller in degrees of latitude than a metre would make it in longitude.
+    const EllipsePtr ring = s.colDistanceRings->item(1)->ConRing();
+    EXPECT_NEAR(ring->height() / 2 * 111132, 1500.5, 2);
+    EXPECT_GT(ring->width(), ring->height());
+    EXPECT_FLOAT_EQ(
+        bearing->BearingAngle(),
+        static_cast<float>(GetBearing(*bearing->BearingPoint1(), *bearing->BearingPoint2())));
+}
+
+// A change that one object cannot follow is refused whole: the map returns to the system the
+// objects are held in, and the message names the object.
+TEST_F(UserControl1Test, AChangeAnObjectCannotFollowKeepsTheMapsSystem) {
+    UserControl1& c = make();
+    ASSERT_TRUE(c.applyCoordinateSystem(CoordSys::geographic(4326)));
+    auto lost = std::make_shared<clsPntInt>();
+    lost->PntName = "Past the pole";
+    lost->MapPnt = std::make_shared<Point>(-122.2, 91);
+    moduleState().colPointsOfInterest->add(lost);
+    ASSERT_TRUE(c.applyCoordinateSystem(CoordSys::projected(32610)));
+    EXPECT_EQ(c.Map1()->coordinateSystem()->typeCode(), 4326);
+    EXPECT_EQ(moduleState().MapUnitsName, "Degrees");
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].startsWith("An error has occured updating a project file.\n"
+                                             "The point of interest \"Past the pole\""))
+        << messages.texts[0].toStdString();
+    EXPECT_EQ(lost->MapPnt->y(), 91);
+}
 
 TEST_F(UserControl1Test, LegendMenuRemovesTheRightClickedLayer) {
     UserControl1& c = make();

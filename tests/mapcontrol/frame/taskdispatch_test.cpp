@@ -42,6 +42,8 @@ struct RecordingHandlers : TaskHandlers {
     void refreshMap() override { calls.push_back("refreshMap"); }
     void setMousePointer(int code) override { pointer = code; }
     void clearSelection() override { calls.push_back("clearSelection"); }
+    bool hasMapSystem = true;
+    bool mapHasCoordinateSystem() const override { return hasMapSystem; }
 };
 
 struct DispatchCase {
@@ -143,6 +145,47 @@ TEST(TaskDispatch, FailingActionShowsToolbarErrorAndKeepsEarlierSteps) {
     EXPECT_EQ(messages.texts, std::vector<QString>{"An error has occured accessing the toolbar."});
     EXPECT_EQ(toolbar.pressedKey(), "");
     EXPECT_EQ(handlers.pointer, 99);
+}
+
+// Before the map has a coordinate system, the keys whose tools draw, store or measure in map
+// coordinates are refused with a message and change nothing; every other key (navigation, the
+// dialogs, NMEA playback, waypoint export, templates) runs exactly as it does with a system.
+TEST(TaskDispatch, WithoutAMapSystemOnlyTheDrawingKeysAreRefused) {
+    const std::vector<QString> refused = {
+        "AddTrail",        "AddArea",  "CalcDistance", "CalcArea", "DefaultTrail",
+        "DefaultArea",     "PointI",   "AddText",      "AddArc",   "AddPoly",
+        "ConcentricRings", "RingsDef", "AngSector",    "Bearing",  "Grid"};
+    for (int position = 1; position <= ToolbarModel::buttonCount(); ++position) {
+        const QString key = ToolbarModel::keyAt(position);
+        if (key.isEmpty())
+            continue;
+        SCOPED_TRACE(key.toStdString());
+        struct Run {
+            ToolbarModel toolbar;
+            RecordingHandlers handlers;
+            RecordingMessages messages;
+        } with, without;
+        without.handlers.hasMapSystem = false;
+        for (Run* r : {&with, &without}) {
+            r->toolbar.setPressed("Pan", true);
+            TaskDispatcher(r->toolbar, r->handlers, r->messages).doTask(key);
+        }
+        const bool isRefused = std::find(refused.begin(), refused.end(), key) != refused.end();
+        EXPECT_EQ(needsMapCoordinateSystem(key), isRefused);
+        if (isRefused) {
+            EXPECT_EQ(without.messages.texts,
+                      std::vector<QString>{"Set the map's coordinate system first."});
+            EXPECT_EQ(without.toolbar.pressedKey(), "Pan");
+            EXPECT_EQ(without.handlers.pointer, 99);
+            EXPECT_TRUE(without.handlers.calls.empty());
+            EXPECT_EQ(with.toolbar.pressedKey(), key); // and with a system it is pressed
+        } else {
+            EXPECT_EQ(without.messages.texts, with.messages.texts);
+            EXPECT_EQ(without.toolbar.pressedKey(), with.toolbar.pressedKey());
+            EXPECT_EQ(without.handlers.pointer, with.handlers.pointer);
+            EXPECT_EQ(without.handlers.calls, with.handlers.calls);
+        }
+    }
 }
 
 TEST(TaskDispatch, ReleaseToolsClearsSelectionEveryTime) {
