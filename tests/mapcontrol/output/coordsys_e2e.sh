@@ -59,7 +59,8 @@ echo "largest change against PROJ after WGS 84 / UTM 10N -> NAD27 / UTM 10N -> W
 } | awk '{ key = $1 " " $2 (NF > 3 ? " " $3 : "") (NF > 4 ? " " $4 : ""); v = $NF
            if (!(key in max) || v > max[key]) max[key] = v; if (!(key in seen)) { seen[key] = 1; order[++n] = key } }
          END { for (i = 1; i <= n; ++i) printf "  %-44s %.6f\n", order[i], max[order[i]] }' | tee "$work/table.txt"
-if awk '$NF > 0.05 { bad = 1 } END { exit !bad }' "$work/table.txt"; then
+# A distance geod could not compute (a latitude past the pole) reads "nan": a failure too.
+if awk '!($NF ~ /^[0-9]+\.[0-9]+$/ && $NF + 0 <= 0.05) { bad = 1 } END { exit !bad }' "$work/table.txt"; then
   echo "FAIL a position moved by more than 5 cm"; fail=1
 fi
 for kind in colDefaultAreas colDefaultRoutes colMissionAreas colDrawnPolygons colMissionRoutes \
@@ -80,9 +81,10 @@ if [ ! -s "$work/gpx.txt" ] || [ "$(wc -l <"$work/gpx.txt")" != "$(wc -l <"$work
   echo "FAIL GPX: $(wc -l <"$work/gpx.txt") positions, $(wc -l <"$work/gpx-expected.txt") expected"; fail=1
 else
   gpxmax=$(paste -d' ' "$work/gpx-expected.txt" <(awk '{print $2, $1}' "$work/gpx.txt") |
-    geod +ellps=WGS84 -I +units=m -f %.6f | awk '$3 > m {m = $3} END {printf "%.6f", m}')
+    geod +ellps=WGS84 -I +units=m -f %.6f | awk '!($3 ~ /^[0-9.]+$/) {m = "nan"} m != "nan" && $3 + 0 > m + 0 {m = $3} END {print (m == "nan" ? m : sprintf("%.6f", m))}')
   echo "  GPX export (routes and points), read by ogr2ogr  $gpxmax"
-  awk -v m="$gpxmax" 'BEGIN { exit !(m <= 0.05) }' || { echo "FAIL GPX position off by $gpxmax m"; fail=1; }
+  awk -v m="$gpxmax" 'BEGIN { exit !(m ~ /^[0-9]+\.[0-9]+$/ && m + 0 <= 0.05) }' ||
+    { echo "FAIL GPX position off by $gpxmax m"; fail=1; }
 fi
 [ $fail = 0 ] && echo "ok   every collection follows the map through two system changes"
 exit $fail
