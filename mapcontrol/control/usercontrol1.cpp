@@ -31,6 +31,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
@@ -53,6 +54,25 @@ static void initToolbarIcons() {
 namespace fenmap {
 
 namespace {
+
+// Delete's question before a default area or route leaves the layer every mission shares; No
+// is the default, so a box closed without a choice deletes nothing.
+class QtSharedDeleteQuestion : public SharedDeleteQuestion {
+public:
+    explicit QtSharedDeleteQuestion(QWidget* parent) : mParent(parent) {}
+    bool confirmSharedDelete(const QString& text) override {
+        QMessageBox box(mParent);
+        box.setWindowTitle(QStringLiteral("Delete"));
+        box.setText(text);
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+private:
+    QWidget* mParent;
+};
 constexpr int kDesignWidthTwips = 11955;
 constexpr int kDesignHeightTwips = 8145;
 constexpr int px(int twips) {
@@ -127,6 +147,8 @@ void UserControl1::setUpTools() {
     };
     mRecordDialogs = std::make_unique<QtRecordDialogs>(*mMessages, this);
     mToolContext->provide<RecordDialogs>(mRecordDialogs.get());
+    mDeleteQuestion = std::make_unique<QtSharedDeleteQuestion>(this);
+    mToolContext->provide<SharedDeleteQuestion>(mDeleteQuestion.get());
     registerTools(mToolRegistry);
     mMouseDown = std::make_unique<MouseDownDispatcher>(mToolbar, mToolRegistry, *mToolContext);
     connect(mMap, &MapWindow::mouseDown, this, [this](int button, int shift, double x, double y) {
@@ -586,8 +608,7 @@ void UserControl1::setMousePointer(int code) {
 }
 
 void UserControl1::clearSelection() {
-    if (TempSelectPtr selection = moduleState().CurrentSelection)
-        clearSelectedFlags(*selection);
+    ReleaseSelection(moduleState());
 }
 
 // ---- Output: printing, image export, layer symbology

@@ -16,6 +16,7 @@
 #include "mission/modulestate.h"
 #include "tools/drawing.h"
 #include "tools/pointerfeedback.h"
+#include "tools/selection.h"
 #include "tools/tooldispatch.h"
 #include "tools/toolfolders.h"
 
@@ -215,8 +216,9 @@ private:
     std::unique_ptr<LayerLoader> mLoader;
     ToolRegistry mToolRegistry;
     std::unique_ptr<ToolContext> mToolContext;
-    std::unique_ptr<RecordDialogs> mRecordDialogs; // the drawing tools' record forms
-    ToolFolders mToolFolders;                      // the folders the storing tools write into
+    std::unique_ptr<RecordDialogs> mRecordDialogs;         // the drawing tools' record forms
+    std::unique_ptr<SharedDeleteQuestion> mDeleteQuestion; // Delete of a default object asks
+    ToolFolders mToolFolders; // the folders the storing tools write into
     std::unique_ptr<MouseDownDispatcher> mMouseDown;
     FailureLatch mPointerFailure;
     FailureLatch mOverlayFailure;

@@ -118,31 +118,34 @@ int main(int argc, char** argv) {
     const CoordSysPtr storage = CoordSys::geographic(4008);
     const double lon = -121.76, lat = 45.33;
     bool ok = true;
+    // Every record carries its key (IDRec): the sample database's ids for the mission areas
+    // (1 and 2 of mission 1, created first by fenmap-demo-db) and routes (0 and 1), so their
+    // POA and POD come back from their rows; negative keys for objects without a row.
     // Mission areas as the sample database names them, and a free polygon.
     ok &=
         addRecord(gis, "Mission1ply", kMissionPolygons, *box(lon - 0.02, lat + 0.005, 0.03, 0.015),
-                  {"North ridge", 0x0000C0, {}, "Area", 0, 1, 2, true}, storage);
+                  {"North ridge", 0x0000C0, 1, "Area", 0, 1, 2, true}, storage);
     ok &=
         addRecord(gis, "Mission1ply", kMissionPolygons, *box(lon + 0.012, lat - 0.02, 0.025, 0.02),
-                  {"Zigzag creek drainage", 0xC00000, {}, "Area", 0, {}, {}, false}, storage);
+                  {"Zigzag creek drainage", 0xC00000, 2, "Area", 0, {}, {}, false}, storage);
     ok &= addRecord(gis, "Mission1ply", kMissionPolygons,
                     *box(lon - 0.004, lat - 0.004, 0.006, 0.005),
-                    {"", 0x008000, {}, "GPoly", 0, {}, {}, {}}, storage);
+                    {"", 0x008000, -1, "GPoly", 0, {}, {}, {}}, storage);
     // Mission routes and a drawn line.
     ok &= addRecord(gis, "Mission1ln", kMissionLines,
                     path({{lon, lat}, {lon - 0.006, lat + 0.008}, {lon - 0.012, lat + 0.016}}),
-                    {"Ridge trail", 0x0000FF, {}, "Trail", 0, {}, {}, {}}, storage);
+                    {"Ridge trail", 0x0000FF, 0, "Trail", 0, {}, {}, {}}, storage);
     ok &= addRecord(gis, "Mission1ln", kMissionLines,
                     path({{lon, lat}, {lon + 0.01, lat - 0.006}, {lon + 0.025, lat - 0.01}}),
-                    {"Creek path", 0xFF0000, {}, "Trail", 0, {}, {}, {}}, storage);
+                    {"Creek path", 0xFF0000, 1, "Trail", 0, {}, {}, {}}, storage);
     ok &= addRecord(gis, "Mission1ln", kMissionLines,
                     path({{lon - 0.01, lat - 0.01}, {lon + 0.01, lat - 0.012}}),
-                    {"", 0x404040, {}, "GLine", 0, {}, {}, {}}, storage);
+                    {"", 0x404040, -1, "GLine", 0, {}, {}, {}}, storage);
     // A point of interest and a label.
     ok &= addRecord(gis, "Mission1pnt", kMissionPoints, Point(lon, lat),
-                    {"PI", 0x00A0FF, {}, "Trailhead", 0, {}, {}, {}}, storage);
+                    {"PI", 0x00A0FF, -1, "Trailhead", 0, {}, {}, {}}, storage);
     ok &= addRecord(gis, "Mission1pnt", kMissionPoints, Point(lon + 0.002, lat + 0.002),
-                    {"Command post", 0x000000, {}, "Command post", 0, {}, {}, {}}, storage);
+                    {"Command post", 0x000000, -2, "Command post", 0, {}, {}, {}}, storage);
     // Default areas and routes, as the sample database names them.
     ok &=
         addRecord(gis, "DefaultAreas", kMissionPolygons, *box(lon + 0.03, lat + 0.01, 0.01, 0.008),

@@ -515,6 +515,43 @@ float IncidentDatabase::probabilityOfDetection(std::int16_t missionId, std::int1
     return q.value(0).toFloat();
 }
 
+namespace {
+MissionAreaRow missionAreaRow(const QSqlQuery& q) {
+    MissionAreaRow row;
+    row.id = static_cast<std::int16_t>(q.value(0).toInt());
+    row.poa = q.value(1).isNull() ? 0.0f : q.value(1).toFloat();
+    row.sizeKm2 = q.value(2).isNull() ? 0.0 : q.value(2).toDouble();
+    return row;
+}
+} // namespace
+
+std::optional<MissionAreaRow> IncidentDatabase::missionArea(std::int16_t missionId,
+                                                            std::int16_t areaId) {
+    QSqlQuery q = prepare(QStringLiteral("SELECT imsareaid, nconsensus_poa_1, nsize FROM ms_area "
+                                         "WHERE imissid = ? AND imsareaid = ?"));
+    q.addBindValue(int(missionId));
+    q.addBindValue(int(areaId));
+    exec(q, "reading a mission area");
+    if (!q.next())
+        return std::nullopt;
+    return missionAreaRow(q);
+}
+
+QList<MissionAreaRow> IncidentDatabase::missionAreasNamed(std::int16_t missionId,
+                                                          const QString& name) {
+    // Fixed-width text columns of the host's database come back padded with blanks.
+    QSqlQuery q = prepare(QStringLiteral("SELECT imsareaid, nconsensus_poa_1, nsize FROM ms_area "
+                                         "WHERE imissid = ? AND RTRIM(carea_name) = ? "
+                                         "ORDER BY imsareaid"));
+    q.addBindValue(int(missionId));
+    q.addBindValue(name);
+    exec(q, "reading the mission areas of a name");
+    QList<MissionAreaRow> rows;
+    while (q.next())
+        rows << missionAreaRow(q);
+    return rows;
+}
+
 QList<SubjectProfile> IncidentDatabase::subjectProfiles() {
     QString order;
     if (mDialect == Dialect::Sqlite)

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QSqlQuery;
@@ -148,6 +149,14 @@ struct SubjectProfile {
     double navgseca25 = 0;
 };
 
+// What loading needs of a mission area row (ms_area): its id, the first consensus POA and the
+// size in square kilometres.
+struct MissionAreaRow {
+    std::int16_t id = 0;
+    float poa = 0;      // nconsensus_poa_1, 0 when empty
+    double sizeKm2 = 0; // nsize, 0 when empty
+};
+
 struct NewRoute {
     std::int16_t routeId = 0;     // imstrailid, counted over the whole table
     std::int16_t routeNumber = 0; // itrail_number, counted per mission
@@ -194,6 +203,10 @@ public:
     // npod_responsive of the first i204 row of the mission with this area id;
     // 0 when there is none (or it is empty).
     float probabilityOfDetection(std::int16_t missionId, std::int16_t areaId);
+    // The mission's area row with this id; nullopt when there is none.
+    std::optional<MissionAreaRow> missionArea(std::int16_t missionId, std::int16_t areaId);
+    // The mission's area rows named `name` (trailing blanks of the column ignored), by id.
+    QList<MissionAreaRow> missionAreasNamed(std::int16_t missionId, const QString& name);
     // Every subject profile, in table order.
     QList<SubjectProfile> subjectProfiles();
 

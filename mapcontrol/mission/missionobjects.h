@@ -51,6 +51,17 @@ using CallPointPtr = std::shared_ptr<clsCallPoint>;
 using CallAssPtr = std::shared_ptr<clsCallAss>;
 using TempSelectPtr = std::shared_ptr<TempSelect>;
 
+// Where an object's record is kept: the layer (in the GIS data folder) it was loaded from or
+// written to, and the record's IDRec there, unique within that layer. Records are found by
+// this key, never by their position, which changes when a layer is packed. An empty layer
+// means the object has no record of its own (drawn in memory only, loaded from a map
+// template, or its record could not be written). Not part of the automation interface.
+struct RecordKey {
+    QString layer;
+    qint32 idRec = 0;
+    bool stored() const { return !layer.isEmpty(); }
+};
+
 using LineCollectionPtr = CollectionPtr<LinePtr>;
 using StringCollectionPtr = CollectionPtr<QString>;
 using CallPointCollectionPtr = CollectionPtr<CallPointPtr>;
@@ -87,6 +98,7 @@ public:
     quint8 ShadeColor = 0;  // which colour scheme the shading uses
     bool ShadeBool = false; // shading on
     bool Selected = false;  // selected for editing
+    RecordKey Record;       // the area's layer record, if it has one
 
     qint32 AreaColor() const { return mAreaColor; }
     void setAreaColor(qint32 color) { mAreaColor = color; }
@@ -143,6 +155,7 @@ public:
     float AscElevation = 0;   // total ascent
     bool Selected = false;
     bool Visible = false;
+    RecordKey Record; // the route's layer record, if it has one
 
     QString TrailName() const { return mTrailName; }
     void setTrailName(const QString& name) { mTrailName = name; }
@@ -269,6 +282,7 @@ public:
     QString PntName; // name of the point, or the label text
     qint32 PntColor = 0;
     bool Selected = false;
+    RecordKey Record; // the point's layer record, if it has one
 };
 
 // An angular sector: radial lines with angle labels.

@@ -24,9 +24,10 @@ std::optional<QString> askText(ToolContext& ctx, const QString& caption) {
 }
 
 // Stores the record in the mission layer `suffix` of the GIS data folder; says so when it
-// could not be stored (the object stays in memory for this session).
-void storeRecord(ToolContext& ctx, const QString& suffix, const Shape& shape,
-                 MissionRecord record) {
+// could not be stored (the object stays in memory for this session). Answers where the record
+// is, so that Delete can take it out again.
+RecordKey storeRecord(ToolContext& ctx, const QString& suffix, const Shape& shape,
+                      MissionRecord record) {
     record.day = ctx.state.DayID;
     const QString layer = missionLayerName(ctx.state.MissionID, suffix);
     const ToolFolders* folders = ctx.service<ToolFolders>();
@@ -36,6 +37,7 @@ void storeRecord(ToolContext& ctx, const QString& suffix, const Shape& shape,
                 : RecordWriteResult{};
     if (!result.written())
         ctx.messages.showMessage(recordWriteProblem(layer, result.status), MessageIcon::Warning);
+    return result.key(layer);
 }
 
 ToolResult pointI(ToolContext& ctx, const ToolClick& click) {
@@ -56,7 +58,7 @@ ToolResult pointI(ToolContext& ctx, const ToolClick& click) {
     record.name = QStringLiteral("PI");
     record.color = point->PntColor;
     record.desc = name;
-    storeRecord(ctx, QStringLiteral("pnt"), *point->MapPnt, record);
+    point->Record = storeRecord(ctx, QStringLiteral("pnt"), *point->MapPnt, record);
     ctx.refresh();
     return ToolResult::Continue;
 }
@@ -80,7 +82,7 @@ ToolResult addText(ToolContext& ctx, const ToolClick& click) {
     record.name = text;
     record.color = label->PntColor;
     record.desc = text.left(kPointNameMax);
-    storeRecord(ctx, QStringLiteral("pnt"), *label->MapPnt, record);
+    label->Record = storeRecord(ctx, QStringLiteral("pnt"), *label->MapPnt, record);
     ctx.refresh();
     return ToolResult::Continue;
 }
@@ -96,7 +98,7 @@ ToolResult addArc(ToolContext& ctx, const ToolClick&) {
     MissionRecord record;
     record.color = trail->AreaColor();
     record.desc = QStringLiteral("GLine");
-    storeRecord(ctx, QStringLiteral("ln"), *line, record);
+    trail->Record = storeRecord(ctx, QStringLiteral("ln"), *line, record);
     ctx.refresh();
     return ToolResult::Continue;
 }
@@ -112,7 +114,7 @@ ToolResult addPoly(ToolContext& ctx, const ToolClick&) {
     MissionRecord record;
     record.color = area->AreaColor();
     record.desc = QStringLiteral("GPoly");
-    storeRecord(ctx, QStringLiteral("ply"), *polygon, record);
+    area->Record = storeRecord(ctx, QStringLiteral("ply"), *polygon, record);
     ctx.refresh();
     return ToolResult::Continue;
 }

@@ -9,6 +9,7 @@
 #include "tools/utmzones.h"
 
 #include <cmath>
+#include <limits>
 
 namespace fenmap {
 
@@ -30,15 +31,16 @@ QString dataFolder(ToolContext& ctx) {
     return folders ? folders->gisDataFolder : QString();
 }
 
-// Stores a layer record and its database row together. `insert` runs after the record is
-// written and returns the id the row took; when it throws, the record is taken back. Returns
-// the id, or nullopt when nothing was stored; `layerProblem` receives the reason a record
-// could not be written (the row is then not inserted either), the database's failures are
-// shown here.
+// Stores a layer record and its database row together. The record is written first under a
+// key of its own (see missionrecord.h); `insert` then runs and returns the id the row took,
+// which becomes the record's IDRec; when it throws, the record is taken back. Returns the id,
+// or nullopt when nothing was stored; `layerProblem` receives the reason a record could not be
+// written (the row is then not inserted either), the database's failures are shown here.
+// `key` receives where the record is.
 template <class Insert>
 std::optional<int> storeTogether(ToolContext& ctx, const QString& layer, const Shape& shape,
                                  const MissionRecord& record, Insert&& insert,
-                                 RecordWriteStatus* layerProblem, qint64* featureId = nullptr) {
+                                 RecordWriteStatus* layerProblem, RecordKey* key) {
     const QString folder = dataFolder(ctx);
     const RecordWriteResult written = WriteMissionRecord(
         folder, layer, shape, ctx.map.coordinateSystem(), ctx.state.StorageCoordSys, record);
@@ -46,19 +48,41 @@ std::optional<int> storeTogether(ToolContext& ctx, const QString& layer, const S
         *layerProblem = written.status;
         return std::nullopt;
     }
-    if (featureId)
-        *featureId = written.featureId;
+    int id = 0;
     try {
-        return insert();
+        id = insert();
     } catch (const IncidentDbError& e) {
         QString text = e.message();
-        if (!RemoveMissionRecord(folder, layer, written.featureId))
+        if (!RemoveMissionRecord(folder, layer, written.idRec))
             text += QStringLiteral(" The record written into the layer %1 could not be taken "
                                    "back; it will show without its database row.")
                         .arg(layer);
         ctx.messages.showMessage(text, MessageIcon::Error);
         return std::nullopt;
     }
+    *key = written.key(layer);
+    if (SetMissionRecordField(folder, layer, written.idRec, QStringLiteral("IDRec"), id))
+        key->idRec = id;
+    else
+        ctx.messages.showMessage(QStringLiteral("The database id %1 could not be written into "
+                                                "the record of the layer %2.")
+                                     .arg(id)
+                                     .arg(layer),
+                                 MessageIcon::Warning);
+    return id;
+}
+
+// The size of a new area in square kilometres, or nullopt (and a message) when the polygon
+// cannot be measured: storing a size of 0 would make its density meaningless.
+std::optional<double> measuredAreaKm2(ToolContext& ctx, const Polygon& polygon) {
+    const double km2 = areaKm2(polygon, ctx.map.coordinateSystem());
+    if (km2 > 0)
+        return km2;
+    ctx.messages.showMessage(QStringLiteral("The size of this area could not be measured (it "
+                                            "has no surface, or lies outside the map's "
+                                            "coordinate system). Nothing was stored."),
+                             MessageIcon::Error);
+    return std::nullopt;
 }
 
 QString notStored(const QString& what, const QString& name, const QString& problem) {
@@ -71,7 +95,7 @@ QString notStored(const QString& what, const QString& name, const QString& probl
 
 double areaKm2(const Polygon& polygon, const CoordSysPtr& mapCs) {
     const double m2 = mapCs ? areaInOwnZoneM2(polygon, *mapCs) : polygon.area();
-    return std::isfinite(m2) ? m2 / 1e6 : 0.0;
+    return std::isfinite(m2) ? m2 / 1e6 : std::numeric_limits<double>::quiet_NaN();
 }
 
 double lengthKm(const Line& line, const CoordSysPtr& mapCs) {
@@ -96,8 +120,11 @@ void DefaultArea(ToolContext& ctx, const PolygonPtr& polygon) {
     if (!polygon || polygon->isEmpty())
         return;
     RecordDialogs* dialogs = ctx.service<RecordDialogs>();
+    const std::optional<double> size = measuredAreaKm2(ctx, *polygon);
+    if (!size)
+        return;
     DTAreaModel dt(ctx.state.IncidentConnection.get());
-    dt.setText(QStringLiteral("txtSize"), plainText(areaKm2(*polygon, ctx.map.coordinateSystem())));
+    dt.setText(QStringLiteral("txtSize"), plainText(*size));
     if (dialogs)
         dialogs->showDTArea(dt);
     if (!dt.UpdateArea)
@@ -116,16 +143,12 @@ void DefaultArea(ToolContext& ctx, const PolygonPtr& polygon) {
     record.day = ctx.state.DayID;
     RecordWriteStatus problem = RecordWriteStatus::Written;
     const QString layer = QStringLiteral("DefaultAreas");
-    record.idRec = database(ctx).nextDefaultAreaId();
-    qint64 featureId = -1;
+    database(ctx); // no database: nothing is stored
     const auto id = storeTogether(
         ctx, layer, *polygon, record, [&] { return int(database(ctx).insertDefaultArea(input)); },
-        &problem, &featureId);
+        &problem, &area->Record);
     if (id) {
         area->setAreaID(static_cast<qint16>(*id));
-        // Another planner took the id between the look and the insert: the record follows.
-        if (*id != record.idRec)
-            SetMissionRecordField(dataFolder(ctx), layer, featureId, QStringLiteral("IDRec"), *id);
     } else if (problem != RecordWriteStatus::Written) {
         ctx.messages.showMessage(kDefaultAreaNotStored, MessageIcon::Error);
     }
@@ -167,15 +190,12 @@ void DefaultTrail(ToolContext& ctx, const LinePtr& line) {
     record.day = ctx.state.DayID;
     RecordWriteStatus problem = RecordWriteStatus::Written;
     const QString layer = QStringLiteral("DefaultTrails");
-    record.idRec = database(ctx).nextDefaultRouteId();
-    qint64 featureId = -1;
+    database(ctx); // no database: nothing is stored
     const auto id = storeTogether(
         ctx, layer, *line, record, [&] { return int(database(ctx).insertDefaultRoute(input)); },
-        &problem, &featureId);
+        &problem, &route->Record);
     if (id) {
         route->setTrailId(*id);
-        if (*id != record.idRec)
-            SetMissionRecordField(dataFolder(ctx), layer, featureId, QStringLiteral("IDRec"), *id);
     } else if (problem != RecordWriteStatus::Written) {
         ctx.messages.showMessage(kDefaultTrailNotStored, MessageIcon::Error);
     }
@@ -236,7 +256,9 @@ void AddTrail(ToolContext& ctx, const LinePtr& line) {
     const auto stored = storeTogether(
         ctx, layer, *line, record,
         [&] { return int(database(ctx).insertMissionRoute(ctx.state.MissionID, input).routeId); },
-        &problem);
+        &problem, &route->Record);
+    if (stored)
+        route->setTrailId(*stored);
     if (!stored && problem != RecordWriteStatus::Written)
         ctx.messages.showMessage(notStored(QStringLiteral("route"), route->TrailName(),
                                            recordWriteProblem(layer, problem)),
@@ -257,10 +279,14 @@ void AddArea(ToolContext& ctx, const PolygonPtr& polygon) {
         return;
     }
 
+    const std::optional<double> measured = measuredAreaKm2(ctx, *polygon);
+    if (!measured) {
+        ctx.refresh();
+        return;
+    }
     AreaDataModel dialog;
     dialog.setText(QStringLiteral("txtMission"), QString::number(ctx.state.MissionID));
-    dialog.setText(QStringLiteral("txtAreaSize"),
-                   plainText(areaKm2(*polygon, ctx.map.coordinateSystem())));
+    dialog.setText(QStringLiteral("txtAreaSize"), plainText(*measured));
     if (dialogs)
         dialogs->showAreaData(dialog);
     if (!dialog.ProcessContinue) {
@@ -294,10 +320,22 @@ void AddArea(ToolContext& ctx, const PolygonPtr& polygon) {
     RecordWriteStatus problem = RecordWriteStatus::Written;
     const auto id = storeTogether(
         ctx, layer, *polygon, record,
-        [&] { return int(database(ctx).insertMissionArea(ctx.state.MissionID, input)); }, &problem);
+        [&] { return int(database(ctx).insertMissionArea(ctx.state.MissionID, input)); }, &problem,
+        &area->Record);
     if (id) {
-        area->POD =
-            database(ctx).probabilityOfDetection(ctx.state.MissionID, static_cast<qint16>(*id));
+        area->setAreaID(static_cast<qint16>(*id));
+        // The row and the record are stored: the area joins the map whatever the POD query
+        // does.
+        try {
+            area->POD =
+                database(ctx).probabilityOfDetection(ctx.state.MissionID, static_cast<qint16>(*id));
+        } catch (const IncidentDbError& e) {
+            ctx.messages.showMessage(
+                QStringLiteral("The area \"%1\" was stored, but its probability of detection "
+                               "could not be read, so its POD and POS show 0: %2")
+                    .arg(area->Areaname(), e.message()),
+                MessageIcon::Warning);
+        }
     } else if (problem != RecordWriteStatus::Written) {
         ctx.messages.showMessage(
             notStored(QStringLiteral("area"), area->Areaname(), recordWriteProblem(layer, problem)),

@@ -8,10 +8,10 @@
 // units.
 //
 // The database row and the layer record are stored together or not at all: the layer record
-// is written first (a default object's record carries the id the database will give it),
-// then the row is inserted; when the insert fails (database gone, id past 32767, a locked
-// table) the record is taken out of the layer again and the planner is told why. An object
-// that could not be stored stays on the map for this session, with its name, and the
+// is written first under a key of its own, then the row is inserted and its id becomes the
+// record's IDRec (the key by which Delete finds it again); when the insert fails (database gone, id
+// past 32767, a locked table) the record is taken out of the layer again and the planner is told
+// why. An object that could not be stored stays on the map for this session, with its name, and the
 // planner is told that it was not stored. Cancelling a route's dialog leaves no route.
 #pragma once
 
@@ -54,8 +54,9 @@ void AddTrail(ToolContext& ctx, const LinePtr& line);
 void AddArea(ToolContext& ctx, const PolygonPtr& polygon);
 
 // Area in square kilometres and length in kilometres, measured in the UTM zone of the
-// shape's own centre; with no map system the map units are taken as metres. 0 when the
-// shape cannot be measured.
+// shape's own centre; with no map system the map units are taken as metres. The area is NaN
+// and the length 0 when the shape cannot be measured; the area tools then refuse the area
+// with a message rather than store a size of 0.
 double areaKm2(const Polygon& polygon, const CoordSysPtr& mapCs);
 double lengthKm(const Line& line, const CoordSysPtr& mapCs);
 

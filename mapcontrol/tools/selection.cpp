@@ -1,11 +1,15 @@
 // Selection, Delete and Change Color.
 #include "tools/selection.h"
 
+#include "mission/store/missionrecord.h"
+#include "tools/toolcontext.h"
 #include "tools/tooldispatch.h"
+#include "tools/toolfolders.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 namespace fenmap {
@@ -104,6 +108,58 @@ template <class Ptr> bool removeObject(const CollectionPtr<Ptr>& items, const Pt
     return false;
 }
 
+// The object the selection record refers to, when it is still highlighted (its Selected flag
+// set): a record whose object was released, recoloured or replaced refers to nothing.
+struct Highlighted {
+    RecordKey* record = nullptr; // null for rings, which have no record
+    QString kind;                // for messages
+    QString name;
+    bool shared = false; // a default area or route, which every mission shares
+};
+
+std::optional<Highlighted> highlighted(const TempSelect& sel) {
+    switch (static_cast<SelectionType>(sel.TypeInt)) {
+    case SelectionType::MissionArea:
+    case SelectionType::DrawnPolygon:
+    case SelectionType::DefaultArea:
+        if (!sel.pArea || !sel.pArea->Selected)
+            return std::nullopt;
+        return Highlighted{&sel.pArea->Record,
+                           sel.TypeInt == qint16(SelectionType::DefaultArea)   ? "default area"
+                           : sel.TypeInt == qint16(SelectionType::MissionArea) ? "area"
+                                                                               : "polygon",
+                           sel.pArea->Areaname(),
+                           sel.TypeInt == qint16(SelectionType::DefaultArea)};
+    case SelectionType::DefaultRoute:
+    case SelectionType::MissionRoute:
+    case SelectionType::DrawnLine:
+        if (!sel.pTrail || !sel.pTrail->Selected)
+            return std::nullopt;
+        return Highlighted{&sel.pTrail->Record,
+                           sel.TypeInt == qint16(SelectionType::DefaultRoute)   ? "default route"
+                           : sel.TypeInt == qint16(SelectionType::MissionRoute) ? "route"
+                                                                                : "line",
+                           sel.pTrail->TrailName(),
+                           sel.TypeInt == qint16(SelectionType::DefaultRoute)};
+    case SelectionType::PointOfInterest:
+        if (!sel.pPntInt || !sel.pPntInt->Selected)
+            return std::nullopt;
+        return Highlighted{&sel.pPntInt->Record, "point of interest", sel.pPntInt->PntName, false};
+    case SelectionType::DistanceRing:
+        if (!sel.pConRing || !sel.pConRing->Selected)
+            return std::nullopt;
+        return Highlighted{nullptr, "ring", QString(), false};
+    case SelectionType::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString named(const Highlighted& h) {
+    return h.name.isEmpty() ? QStringLiteral("this %1").arg(h.kind)
+                            : QStringLiteral("the %1 \"%2\"").arg(h.kind, h.name);
+}
+
 ToolResult selectItem(ToolContext& ctx, const ToolClick& click) {
     SelectItem(ctx.state, ctx.toMapPoint(click.x, click.y));
     ctx.refresh();
@@ -198,10 +254,20 @@ void SelectItem(ModuleState& state, const Point& p) {
     state.CurrentSelection = std::move(found);
 }
 
+void ReleaseSelection(ModuleState& state) {
+    if (state.CurrentSelection)
+        clearSelectedFlags(*state.CurrentSelection);
+    state.CurrentSelection = std::make_shared<TempSelect>();
+}
+
 bool DeleteSelection(ModuleState& state) {
     const TempSelectPtr sel = state.CurrentSelection;
     if (!sel)
         return false;
+    if (!highlighted(*sel)) {
+        ReleaseSelection(state);
+        return false;
+    }
     bool removed = false;
     switch (static_cast<SelectionType>(sel->TypeInt)) {
     case SelectionType::MissionArea:
@@ -234,6 +300,10 @@ void ChangeSelectionColor(ModuleState& state, qint32 color) {
     const TempSelectPtr sel = state.CurrentSelection;
     if (!sel)
         return;
+    if (!highlighted(*sel)) {
+        ReleaseSelection(state);
+        return;
+    }
     if (sel->pArea) {
         sel->pArea->setAreaColor(color);
         sel->pArea->Selected = false;
@@ -250,14 +320,45 @@ void ChangeSelectionColor(ModuleState& state, qint32 color) {
         sel->pTrail->setAreaColor(color);
         sel->pTrail->Selected = false;
     }
+    // The recoloured object is released: a later Delete or Change Color acts on nothing.
+    state.CurrentSelection = std::make_shared<TempSelect>();
 }
 
 void rshapeClick(ToolContext& ctx) {
     try {
+        const TempSelectPtr sel = ctx.state.CurrentSelection;
+        const std::optional<Highlighted> object = sel ? highlighted(*sel) : std::nullopt;
+        if (!object) {
+            // Nothing highlighted: nothing is deleted, and the stale record goes.
+            ReleaseSelection(ctx.state);
+            ctx.refresh();
+            return;
+        }
+        if (object->record && object->record->stored()) {
+            const RecordKey key = *object->record;
+            if (object->shared) {
+                SharedDeleteQuestion* question = ctx.service<SharedDeleteQuestion>();
+                const QString text =
+                    QStringLiteral("%1 is shared by every mission. Delete it from the layer %2 "
+                                   "for every mission?")
+                        .arg(named(*object), key.layer);
+                if (!question || !question->confirmSharedDelete(text))
+                    return;
+            }
+            const ToolFolders* folders = ctx.service<ToolFolders>();
+            if (!folders || !RemoveMissionRecord(folders->gisDataFolder, key.layer, key.idRec)) {
+                ctx.messages.showMessage(
+                    QStringLiteral("The record of %1 could not be removed from the layer %2, so "
+                                   "it was not deleted.")
+                        .arg(named(*object), key.layer),
+                    MessageIcon::Error);
+                return;
+            }
+        }
         DeleteSelection(ctx.state);
         ctx.refresh();
-    } catch (...) {
-        // Delete ignores every failure.
+    } catch (const std::exception&) {
+        // Any other failure leaves the objects as they are.
     }
 }
 
@@ -266,9 +367,9 @@ void dshapeClick(ToolContext& ctx) {
         ctx.colors ? ctx.colors->chooseColor(0) : std::optional<qint32>();
     if (color) {
         ChangeSelectionColor(ctx.state, *color);
-    } else if (const TempSelectPtr sel = ctx.state.CurrentSelection) {
+    } else {
         // A cancelled chooser changes no colour; the objects are released all the same.
-        clearSelectedFlags(*sel);
+        ReleaseSelection(ctx.state);
     }
     ctx.refresh();
 }

@@ -1,8 +1,11 @@
 // Selection and the two commands of the shape menu that act on it: the selection tool
 // ("SelectItem") marks the mission object nearest to the clicked point; "Delete" (rshape)
-// removes it from its collection and "Change Color" (dshape) recolours it, both in memory only
-// (layer records and database rows stay, so a deleted object of the day returns when the day
-// is loaded again).
+// removes it from its collection and takes its record out of the layer it was loaded from or
+// written to, so that it stays deleted (a default area or route, which every mission shares,
+// only after asking; an object from a map template leaves the template alone; the incident
+// database row stays, since call assignments refer to it); "Change Color" (dshape) recolours
+// it in memory. Both act only on an object still highlighted: releasing the tools, a finished
+// Change Color and a Delete end the selection.
 //
 // Searched collections, in this order, with their SelectionType code; the first five only
 // for visible objects: colMissionAreas (1), colDrawnPolygons (2), colDefaultAreas (3),
@@ -34,18 +37,33 @@ TempSelectPtr findNearest(const ModuleState& state, const Point& p);
 // the nearest object the state's CurrentSelection and sets that object's Selected flag.
 void SelectItem(ModuleState& state, const Point& p);
 
-// "Delete": removes the selected object itself from the collection its code names (an object
-// that is no longer in it, after a load replaced the collections, is left alone), then clears
-// its flag and the selection, so a second Delete removes nothing. True when an object was
-// removed.
+// Ends the selection: clears the flags of the objects it refers to and replaces the record
+// by an empty one (what releasing the tools does).
+void ReleaseSelection(ModuleState& state);
+
+// Delete in memory: removes the selected object itself from the collection its code names,
+// when it is still highlighted (an object released since, or no longer in its collection
+// after a load replaced them, is left alone), then ends the selection, so a second Delete
+// removes nothing. True when an object was removed. Records are rshapeClick's business.
 bool DeleteSelection(ModuleState& state);
 
-// "Change Color": gives each object the selection refers to the colour and clears its
-// Selected flag; the record itself stays.
+// "Change Color": gives the highlighted object the colour and ends the selection; the record
+// itself keeps its colour. Nothing highlighted: nothing changes.
 void ChangeSelectionColor(ModuleState& state, qint32 color);
 
-// The menu commands as the control runs them: Delete ignores every failure; Change Color
-// opens the colour chooser first (a cancelled chooser keeps each object's colour). Both
+// The question Delete asks before it removes the record of a default area or route, which
+// every mission shares. The control provides a message box (ToolContext::provide); without
+// one the answer is no.
+class SharedDeleteQuestion {
+public:
+    virtual ~SharedDeleteQuestion() = default;
+    virtual bool confirmSharedDelete(const QString& text) = 0;
+};
+
+// The menu commands as the control runs them. Delete: nothing highlighted, nothing deleted;
+// an object with a record loses it first (ToolFolders names the folder; a record that cannot
+// be removed is reported and the object kept). Change Color opens the colour chooser first
+// (a cancelled chooser keeps each object's colour and still ends the selection). Both
 // refresh the map.
 void rshapeClick(ToolContext& ctx);
 void dshapeClick(ToolContext& ctx);

@@ -1,6 +1,7 @@
 // Opening and creating the mission layers, appending records, and loading a mission's
 // objects of one day into the shared collections.
 #include "mission/store/missionlayers.h"
+#include "mission/store/missionrecord.h"
 
 #include "mapcomponent/dataconnection.h"
 
@@ -88,6 +89,49 @@ MapLayerPtr openOrCreate(const QString& folder, const QString& name, int kind,
     if (!created && problems)
         problems->append(name);
     return created;
+}
+
+// The record's key; nullopt when its IDRec is empty.
+std::optional<qint64> keyOf(Field* idRec) {
+    const QVariant v = idRec ? idRec->value() : QVariant();
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
+// Where an object loaded from `layer` keeps its record: that layer and the record's key.
+// A record still without a key (a layer that could not be written) gives an empty one.
+RecordKey recordKey(const QString& layer, const MissionFields& f) {
+    const std::optional<qint64> key = keyOf(f.idRec);
+    return key ? RecordKey{layer, static_cast<qint32>(*key)} : RecordKey{};
+}
+
+// POA, POD, PDEN and POS of a reloaded mission area, as the area tool computed them: POA the
+// row's first consensus POA, POD the responsive POD of i204, PDEN = POA / the row's size,
+// POS = POA x POD. The row is the one whose id the record carries (database ids are 0 or
+// more); a record without one (an older layer) is matched by mission and area name, when
+// exactly one row has that name. No database or no row: the values stay 0.
+void fillProbabilities(IncidentDatabase* db, qint16 missionId, std::optional<qint64> idRec,
+                       clsArea& area) {
+    if (!db)
+        return;
+    std::optional<MissionAreaRow> row;
+    if (idRec && *idRec >= 0) {
+        if (*idRec <= 32767)
+            row = db->missionArea(missionId, static_cast<std::int16_t>(*idRec));
+    } else {
+        QString name = area.Areaname();
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        const QList<MissionAreaRow> named = db->missionAreasNamed(missionId, name);
+        if (named.size() == 1)
+            row = named.first();
+    }
+    if (!row)
+        return;
+    area.setAreaID(row->id);
+    area.POA = row->poa;
+    area.POD = db->probabilityOfDetection(missionId, row->id);
+    area.PDEN = row->sizeKm2 > 0 ? static_cast<float>(area.POA / row->sizeKm2) : 0.0f;
+    area.POS = area.POA * area.POD;
 }
 
 template <class Fn> void forEachRecord(const MapLayerPtr& layer, Fn&& fn) {
@@ -220,31 +264,40 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
     // 3. Default areas, for every mission and day.
     state.colDefaultAreas = makeCollection<AreaPtr>();
     state.MissionObjectsCoordSys = mapCoordSys ? mapCoordSys : storage;
-    forEachRecord(openOrCreate(gisDataFolder, QStringLiteral("DefaultAreas"), kMissionPolygons,
-                               storage, problems),
-                  [&](const MissionFields& f) {
-                      auto area = std::make_shared<clsArea>();
-                      area->setAreaPolygon(convert.convert<Polygon>(f.shape->shape()));
-                      area->setAreaColor(static_cast<qint32>(number(f.color)));
-                      area->setAreaname(text(f.name));
-                      area->setAreaID(static_cast<qint16>(number(f.idRec)));
-                      area->Visible = false;
-                      state.colDefaultAreas->add(std::move(area));
-                  });
+    // Every record gets a key before it is read, so that its object can be found again.
+    const QString defaultAreas = QStringLiteral("DefaultAreas");
+    const QString defaultRoutes = QStringLiteral("DefaultTrails");
+    MapLayerPtr areasLayer =
+        openOrCreate(gisDataFolder, defaultAreas, kMissionPolygons, storage, problems);
+    if (areasLayer)
+        assignMissingRecordKeys(gisDataFolder, defaultAreas);
+    forEachRecord(areasLayer, [&](const MissionFields& f) {
+        auto area = std::make_shared<clsArea>();
+        area->Record = recordKey(defaultAreas, f);
+        area->setAreaPolygon(convert.convert<Polygon>(f.shape->shape()));
+        area->setAreaColor(static_cast<qint32>(number(f.color)));
+        area->setAreaname(text(f.name));
+        area->setAreaID(static_cast<qint16>(number(f.idRec)));
+        area->Visible = false;
+        state.colDefaultAreas->add(std::move(area));
+    });
 
     // 4. Default routes.
     state.colDefaultRoutes = makeCollection<TrailPtr>();
-    forEachRecord(openOrCreate(gisDataFolder, QStringLiteral("DefaultTrails"), kMissionLines,
-                               storage, problems),
-                  [&](const MissionFields& f) {
-                      auto route = std::make_shared<clsTrail>();
-                      route->setAreaLine(convert.convert<Line>(f.shape->shape()));
-                      route->setAreaColor(static_cast<qint32>(number(f.color)));
-                      route->setTrailName(text(f.name));
-                      route->setTrailId(static_cast<qint32>(number(f.idRec)));
-                      route->Visible = false;
-                      state.colDefaultRoutes->add(std::move(route));
-                  });
+    MapLayerPtr routesLayer =
+        openOrCreate(gisDataFolder, defaultRoutes, kMissionLines, storage, problems);
+    if (routesLayer)
+        assignMissingRecordKeys(gisDataFolder, defaultRoutes);
+    forEachRecord(routesLayer, [&](const MissionFields& f) {
+        auto route = std::make_shared<clsTrail>();
+        route->Record = recordKey(defaultRoutes, f);
+        route->setAreaLine(convert.convert<Line>(f.shape->shape()));
+        route->setAreaColor(static_cast<qint32>(number(f.color)));
+        route->setTrailName(text(f.name));
+        route->setTrailId(static_cast<qint32>(number(f.idRec)));
+        route->Visible = false;
+        state.colDefaultRoutes->add(std::move(route));
+    });
 
     // 5. The mission's three layers exist from now on.
     const QString ply = missionLayerName(missionId, QStringLiteral("ply"));
@@ -268,10 +321,14 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
 
     // 7. The objects of the day.
     if (dayId >= 0 && missionId >= 0) {
+        for (const QString& layer : {ply, pnt, ln})
+            assignMissingRecordKeys(gisDataFolder, layer);
+        IncidentDatabase* db = state.IncidentConnection.get();
         forEachRecord(OpenLayer(gisDataFolder, ply), [&](const MissionFields& f) {
             if (dayOf(f) != dayId)
                 return;
             auto area = std::make_shared<clsArea>();
+            area->Record = recordKey(ply, f);
             area->setAreaPolygon(convert.convert<Polygon>(f.shape->shape()));
             area->setAreaColor(static_cast<qint32>(number(f.color)));
             area->Visible = true;
@@ -280,15 +337,18 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
             area->ShadeBool = boolean(f.shading);
             area->ShadeValue = static_cast<quint8>(number(f.shadeType));
             area->ShadeColor = static_cast<quint8>(number(f.shadeColor));
-            if (text(f.desc) == QLatin1String("Area"))
+            if (text(f.desc) == QLatin1String("Area")) {
+                fillProbabilities(db, missionId, keyOf(f.idRec), *area);
                 state.colMissionAreas->add(std::move(area));
-            else
+            } else {
                 state.colDrawnPolygons->add(std::move(area));
+            }
         });
         forEachRecord(OpenLayer(gisDataFolder, pnt), [&](const MissionFields& f) {
             if (dayOf(f) != dayId)
                 return;
             auto point = std::make_shared<clsPntInt>();
+            point->Record = recordKey(pnt, f);
             point->MapPnt = convert.convert<Point>(f.shape->shape());
             point->PntColor = static_cast<qint32>(number(f.color));
             // A point of interest keeps its name in Desc; a label keeps its whole text in
@@ -305,6 +365,7 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
             if (dayOf(f) != dayId)
                 return;
             auto route = std::make_shared<clsTrail>();
+            route->Record = recordKey(ln, f);
             route->setAreaLine(convert.convert<Line>(f.shape->shape()));
             route->setAreaColor(static_cast<qint32>(number(f.color)));
             route->setTrailName(text(f.name));

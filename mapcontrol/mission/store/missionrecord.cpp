@@ -8,7 +8,53 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
 namespace fenmap {
+
+namespace {
+
+// The key of the current record, or nullopt when its IDRec is empty (or the layer has none).
+std::optional<qint64> keyOf(Recordset& rs) {
+    const Field* f = rs.field(QStringLiteral("IDRec"));
+    const QVariant v = f ? f->value() : QVariant();
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 key = v.toLongLong(&ok);
+    return ok ? std::optional<qint64>(key) : std::nullopt;
+}
+
+// One below the smallest key of the layer, and below 0. Leaves the cursor at the end.
+qint32 newLocalKey(Recordset& rs) {
+    qint64 smallest = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        if (const std::optional<qint64> key = keyOf(rs))
+            smallest = std::min(smallest, *key);
+    return static_cast<qint32>(std::max<qint64>(smallest - 1, INT32_MIN));
+}
+
+// Puts the cursor on the one record whose key is `idRec`; false when none or several carry it.
+bool moveToKey(Recordset& rs, qint32 idRec) {
+    int position = -1;
+    int matches = 0;
+    int index = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++index)
+        if (keyOf(rs) == std::optional<qint64>(idRec)) {
+            position = index;
+            ++matches;
+        }
+    if (matches != 1)
+        return false;
+    rs.moveFirst();
+    for (int i = 0; i < position; ++i)
+        rs.moveNext();
+    return !rs.eof();
+}
+
+} // namespace
 
 RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layerName,
                                      const Shape& mapShape, const CoordSysPtr& mapCoordSys,
@@ -39,13 +85,16 @@ RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layer
         result.status = RecordWriteStatus::ConversionFailed;
         return result;
     }
-    const qint64 before = rs->recordCount();
-    if (!appendMissionRecord(*layer, *stored, record)) {
+    MissionRecord keyed = record;
+    if (!keyed.idRec)
+        keyed.idRec = newLocalKey(*rs);
+    rs.reset();
+    if (!appendMissionRecord(*layer, *stored, keyed)) {
         result.status = RecordWriteStatus::WriteFailed;
         return result;
     }
     result.status = RecordWriteStatus::Written;
-    result.featureId = before;
+    result.idRec = *keyed.idRec;
     return result;
 }
 
@@ -69,15 +118,13 @@ QString recordWriteProblem(const QString& layerName, RecordWriteStatus status) {
     return {};
 }
 
-bool SetMissionRecordField(const QString& folder, const QString& layerName, qint64 featureId,
+bool SetMissionRecordField(const QString& folder, const QString& layerName, qint32 idRec,
                            const QString& field, const QVariant& value) {
     MapLayerPtr layer = OpenLayer(folder, layerName);
     RecordsetPtr rs = layer ? layer->records() : nullptr;
-    if (!rs || featureId < 0 || !rs->updatable() || rs->editMode() != EditMode::None)
+    if (!rs || !rs->updatable() || rs->editMode() != EditMode::None)
         return false;
-    for (qint64 i = 0; i < featureId && !rs->eof(); ++i)
-        rs->moveNext();
-    if (rs->eof() || !rs->edit())
+    if (!moveToKey(*rs, idRec) || !rs->edit())
         return false;
     Field* f = rs->field(field);
     if (!f || !f->setValue(value)) {
@@ -89,9 +136,7 @@ bool SetMissionRecordField(const QString& folder, const QString& layerName, qint
     return rs->stopEditing() && written;
 }
 
-bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint64 featureId) {
-    if (featureId < 0)
-        return false;
+bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint32 idRec) {
     DataConnection connection(folder);
     if (!connection.connect())
         return false;
@@ -106,16 +151,60 @@ bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint64
     OGRLayerH layer = GDALDatasetGetLayerByName(ds, dataset->layerName().toUtf8().constData());
     if (!layer && GDALDatasetGetLayerCount(ds) == 1)
         layer = GDALDatasetGetLayer(ds, 0);
-    if (layer && OGR_L_DeleteFeature(layer, featureId) == OGRERR_NONE) {
-        removed = true;
-        // Shapefiles only mark a deleted record; packing drops it, so the next record
-        // written takes its number and the count of records is right again.
-        const QByteArray pack = "REPACK " + QByteArray(OGR_L_GetName(layer));
-        if (OGRLayerH r = GDALDatasetExecuteSQL(ds, pack.constData(), nullptr, nullptr))
-            GDALDatasetReleaseResultSet(ds, r);
+    // Field names are matched ignoring case, as everywhere in the layers.
+    const int keyField = layer ? OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), "IDRec") : -1;
+    if (keyField >= 0) {
+        GIntBig fid = OGRNullFID;
+        int matches = 0;
+        OGR_L_ResetReading(layer);
+        while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+            if (OGR_F_IsFieldSetAndNotNull(feature, keyField) &&
+                OGR_F_GetFieldAsInteger64(feature, keyField) == idRec) {
+                fid = OGR_F_GetFID(feature);
+                ++matches;
+            }
+            OGR_F_Destroy(feature);
+        }
+        if (matches == 1 && OGR_L_DeleteFeature(layer, fid) == OGRERR_NONE) {
+            removed = true;
+            // Shapefiles only mark a deleted record; packing drops it, so the count of
+            // records is right again (and every later record moves up by one).
+            const QByteArray pack = "REPACK " + QByteArray(OGR_L_GetName(layer));
+            if (OGRLayerH r = GDALDatasetExecuteSQL(ds, pack.constData(), nullptr, nullptr))
+                GDALDatasetReleaseResultSet(ds, r);
+        }
     }
     GDALClose(ds);
     return removed;
+}
+
+int assignMissingRecordKeys(const QString& folder, const QString& layerName) {
+    MapLayerPtr layer = OpenLayer(folder, layerName);
+    RecordsetPtr rs = layer ? layer->records() : nullptr;
+    if (!rs)
+        return 0;
+    int missing = 0;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        missing += keyOf(*rs) ? 0 : 1;
+    if (missing == 0 || !rs->updatable() || rs->editMode() != EditMode::None)
+        return missing;
+    qint32 next = newLocalKey(*rs);
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        if (keyOf(*rs))
+            continue;
+        Field* f = rs->field(QStringLiteral("IDRec"));
+        if (!f || !rs->edit())
+            break;
+        if (!f->setValue(next) || !rs->update()) {
+            rs->cancelUpdate();
+            rs->stopEditing();
+            break;
+        }
+        rs->stopEditing();
+        --next;
+        --missing;
+    }
+    return missing;
 }
 
 } // namespace fenmap

@@ -6,8 +6,14 @@
 // Unlike the silent write of the original control, the outcome is reported, so that the
 // tool can tell the planner that an object is only in memory, and so that a tool that wrote
 // a database row first can take that row back when its record could not be written.
-// RemoveMissionRecord takes a record back out again (the other half of that pairing: a row
-// whose commit failed after its record was written).
+// RemoveMissionRecord takes a record back out again (a row whose commit failed after its
+// record was written, or an object the planner deleted).
+//
+// Every record is found by its key, the IDRec field, never by its position: packing a layer
+// after a delete renumbers every later record. A record written without an IDRec of its own
+// (an object with no database row: a drawn line, a point, a label, or a record whose row is
+// not inserted yet) gets a negative key, one below the smallest key of the layer, so these
+// keys never meet the ids of the incident database, which are 0 or more.
 #pragma once
 
 #include "mission/store/missionlayers.h"
@@ -31,14 +37,19 @@ enum class RecordWriteStatus {
 
 struct RecordWriteResult {
     RecordWriteStatus status = RecordWriteStatus::NotOpened;
-    // 0-based number of the new record in the layer; -1 unless written.
-    qint64 featureId = -1;
+    // The new record's key (its IDRec); meaningful only when written.
+    qint32 idRec = 0;
     bool written() const { return status == RecordWriteStatus::Written; }
+    // Where the object's record now is: the layer and key, or an empty key when not written.
+    RecordKey key(const QString& layerName) const {
+        return written() ? RecordKey{layerName, idRec} : RecordKey{};
+    }
 };
 
 // Appends a record to `folder`/`layerName`: Shape = `mapShape` converted from `mapCoordSys`
 // into `storageCoordSys` (passed through unchanged when either is null or both are the same
-// system), the other fields from `record`. Never throws.
+// system), the other fields from `record`; without record.idRec the record gets a new
+// negative key (see above). Never throws.
 RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layerName,
                                      const Shape& mapShape, const CoordSysPtr& mapCoordSys,
                                      const CoordSysPtr& storageCoordSys,
@@ -48,15 +59,22 @@ RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layer
 // empty for a written record.
 QString recordWriteProblem(const QString& layerName, RecordWriteStatus status);
 
-// Writes one attribute of the record `featureId` (a tool that stored the record before the
-// database allocated its id puts the id in afterwards). False when the layer cannot be
-// written, has no such record or field, or the value does not fit. Never throws.
-bool SetMissionRecordField(const QString& folder, const QString& layerName, qint64 featureId,
+// Writes one attribute of the record whose IDRec is `idRec` (a tool that stored the record
+// before the database allocated its id puts the id in afterwards). False when the layer
+// cannot be written, no record or more than one carries the key, the field is absent or the
+// value does not fit. Never throws.
+bool SetMissionRecordField(const QString& folder, const QString& layerName, qint32 idRec,
                            const QString& field, const QVariant& value);
 
-// Deletes the record `featureId` of the shapefile `folder`/`layerName` and packs the file,
-// so that the record numbers stay contiguous. False when the layer cannot be opened for
-// writing or has no such record. Never throws.
-bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint64 featureId);
+// Deletes the record whose IDRec is `idRec` from the shapefile `folder`/`layerName` and packs
+// the file. False when the layer cannot be opened for writing, or no record or more than one
+// carries the key (nothing is deleted then). Never throws.
+bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint32 idRec);
+
+// Gives every record of the layer without an IDRec (written by an older program or by hand)
+// a new negative key, so that each of its objects can be found again. Answers how many
+// records still lack a key: 0 when all have one, more when the layer cannot be written.
+// Never throws.
+int assignMissingRecordKeys(const QString& folder, const QString& layerName);
 
 } // namespace fenmap

@@ -113,6 +113,59 @@ TEST_P(DrawingTest, MissionAreaIsStoredInDatabaseLayerAndCollection) {
     EXPECT_EQ(loaded->Areaname(), kOddName);
     EXPECT_EQ(loaded->ShadeValue, kShadePOD);
     EXPECT_NEAR(loaded->AreaPolygon()->area(), 2.5e6, 1.0); // within 1 m² after 4008 and back
+    // ... and its probabilities: the record carries the row's id.
+    EXPECT_EQ(OpenLayer(folders.gisDataFolder, "Mission7ply")->records()->field("IDRec")->value(),
+              1);
+    EXPECT_EQ(loaded->AreaID(), 1);
+    EXPECT_FLOAT_EQ(loaded->POA, 40);
+    EXPECT_FLOAT_EQ(loaded->POD, 0.5);
+    EXPECT_FLOAT_EQ(loaded->POS, 20);
+    EXPECT_FLOAT_EQ(loaded->PDEN, 16);
+}
+
+TEST_P(DrawingTest, AStoredAreaJoinsTheMapEvenWhenItsPodCannotBeRead) {
+    dropTable("i204");
+    drawMissionArea(rect(500000, 4100000, 1000, 2500), "Ridge", "40");
+    ASSERT_EQ(sink.count(), 1);
+    EXPECT_TRUE(sink.texts()[0].startsWith("The area \"Ridge\" was stored, but its probability "
+                                           "of detection could not be read"))
+        << sink.texts()[0].toStdString();
+    EXPECT_EQ(rows("ms_area"), 1);
+    EXPECT_EQ(records("Mission7ply"), 1);
+    ASSERT_EQ(state.colMissionAreas->count(), 1);
+    const AreaPtr area = state.colMissionAreas->item(1);
+    EXPECT_FLOAT_EQ(area->POA, 40);
+    EXPECT_FLOAT_EQ(area->POD, 0);
+    EXPECT_FLOAT_EQ(area->POS, 0);
+    EXPECT_FLOAT_EQ(area->PDEN, 16);
+}
+
+TEST_P(DrawingTest, AnAreaThatCannotBeMeasuredIsRefusedWithAMessage) {
+    struct Case {
+        const char* why;
+        PolygonPtr polygon;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"no surface", rect(500000, 4100000, 1000, 0), "AddArea"},
+        {"outside the projection", rect(1e12, 1e12, 1e11, 1e11), "AddArea"},
+        {"no surface", rect(500000, 4100000, 1000, 0), "DefaultArea"},
+    };
+    dialogs.shading = [](ShadingModel& m) { m.ok(); };
+    dialogs.areaData = [](AreaDataModel& m) { fillAndConfirm(m, "Flat"); };
+    dialogs.dtArea = [](DTAreaModel& m) { fillAndConfirm(m, "Flat"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + ": " + c.why);
+        sink.clear();
+        press(c.key);
+        tracker.queue(c.polygon);
+        clickAt(505000, 4100000);
+        ASSERT_EQ(sink.count(), 1);
+        EXPECT_TRUE(sink.texts()[0].startsWith("The size of this area could not be measured"));
+    }
+    EXPECT_EQ(rows("ms_area") + rows("dfltarea"), 0);
+    EXPECT_EQ(records("Mission7ply") + records("DefaultAreas"), 0);
+    EXPECT_EQ(state.colMissionAreas->count() + state.colDefaultAreas->count(), 0);
 }
 
 TEST_P(DrawingTest, CancelledShadingOrAreaDialogLeavesNoArea) {
@@ -227,28 +280,21 @@ TEST_P(DrawingTest, DefaultAreasAndRoutesTakeTheDatabaseIdsAsIdRec) {
     EXPECT_EQ(rows("dfltrail"), 1);
 }
 
-// Makes the layer's files read-only even for root (the immutable attribute); false when the
-// file system cannot.
+// Makes the layer's files read-only for the account running the tests (mode 0444, and for
+// root the immutable attribute), or undoes it; false when the machine refuses.
 bool lockLayer(const QString& folder, const QString& layer, bool on) {
     for (const char* ext : {".shp", ".shx", ".dbf"}) {
-        const QByteArray path = QDir(folder).filePath(layer + QString::fromLatin1(ext)).toUtf8();
-        const int fd = open(path.constData(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        close(fd);
-        if (!ok)
+        if (!testsupport::setReadOnly(QDir(folder).filePath(layer + QString::fromLatin1(ext)), on))
             return false;
     }
     return true;
 }
 
 TEST_P(DrawingTest, ReadOnlyMissionLayerStoresNeitherRowNorRecordAndSaysSo) {
-    if (geteuid() != 0 || !lockLayer(folders.gisDataFolder, "Mission7ply", true))
-        GTEST_SKIP() << "the layer cannot be made read-only here";
+    if (!lockLayer(folders.gisDataFolder, "Mission7ply", true)) {
+        lockLayer(folders.gisDataFolder, "Mission7ply", false);
+        GTEST_SKIP() << testsupport::kReadOnlyRefused;
+    }
     drawMissionArea(rect(500000, 4100000, 1000, 1000), "Ridge", "10");
     lockLayer(folders.gisDataFolder, "Mission7ply", false);
     ASSERT_EQ(sink.count(), 1);

@@ -1,7 +1,10 @@
 // WriteMissionRecord and RemoveMissionRecord on real shapefiles in a temporary folder: the
 // stored shape is in the storage system, every failure is reported with its reason and
-// leaves the layer as it was, and a removed record leaves no gap.
+// leaves the layer as it was, a removed record leaves no gap, and records are found by their
+// key (IDRec) even after a repack has renumbered them.
 #include "mission/store/missionrecord.h"
+
+#include "support/referencetools.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,21 +22,9 @@ namespace fenmap {
 namespace {
 
 // Makes a file read-only for every account: mode 0444 and, because root writes such files
-// anyway, the immutable attribute (undone by the fixture). False when neither holds.
+// anyway, the immutable attribute (undone by the fixture). False when the machine refuses.
 bool setImmutable(const QString& path, bool on) {
-    if (chmod(path.toUtf8().constData(), on ? 0444 : 0644) != 0)
-        return false;
-    if (geteuid() != 0)
-        return true;
-    const int fd = open(path.toUtf8().constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
+    return testsupport::setReadOnly(path, on);
 }
 
 class MissionRecordTest : public ::testing::Test {
@@ -86,7 +77,7 @@ TEST_F(MissionRecordTest, StoresTheShapeInTheStorageSystemWithItsFields) {
     const RecordWriteResult w =
         WriteMissionRecord(folder, "Mission7ply", square(), utm, storage, r);
     ASSERT_EQ(w.status, RecordWriteStatus::Written);
-    EXPECT_EQ(w.featureId, 0);
+    EXPECT_EQ(w.idRec, -1) << "a record without a database id gets a negative key";
 
     RecordsetPtr rs = OpenLayer(folder, "Mission7ply")->records();
     ASSERT_FALSE(rs->eof());
@@ -127,37 +118,88 @@ TEST_F(MissionRecordTest, ReportsWhyNothingWasWritten) {
                   RecordWriteStatus::NotUpdatable);
         EXPECT_EQ(count("Mission7ply"), 0);
     } else {
-        GTEST_SKIP() << "this file system cannot make the layer read-only for root";
+        GTEST_SKIP() << testsupport::kReadOnlyRefused;
     }
     EXPECT_FALSE(recordWriteProblem("Mission7ply", RecordWriteStatus::NotUpdatable).isEmpty());
     EXPECT_TRUE(recordWriteProblem("Mission7ply", RecordWriteStatus::Written).isEmpty());
 }
 
-TEST_F(MissionRecordTest, RemovingARecordLeavesNoGap) {
+// The records of a layer as (name, IDRec) in file order.
+QList<QPair<QString, int>> records(const QString& folder, const QString& layer) {
+    QList<QPair<QString, int>> out;
+    for (RecordsetPtr rs = OpenLayer(folder, layer)->records(); !rs->eof(); rs->moveNext())
+        out << qMakePair(rs->field("Name")->value().toString(),
+                         rs->field("IDRec")->value().toInt());
+    return out;
+}
+
+TEST_F(MissionRecordTest, RecordsAreFoundByTheirKeyAfterARepack) {
     MissionRecord r;
+    QList<qint32> keys;
     for (const char* name : {"first", "second", "third"}) {
+        r.name = QString::fromLatin1(name);
+        const RecordWriteResult w =
+            WriteMissionRecord(folder, "Mission7ply", square(), utm, storage, r);
+        ASSERT_TRUE(w.written());
+        keys << w.idRec;
+    }
+    EXPECT_EQ(keys, QList<qint32>({-1, -2, -3})) << "unique within the layer";
+
+    // Deleting the first record packs the file: "third" moves from record 2 to record 1.
+    ASSERT_TRUE(RemoveMissionRecord(folder, "Mission7ply", -1));
+    EXPECT_EQ(count("Mission7ply"), 2);
+    // The field update still reaches "third", wherever it stands now.
+    ASSERT_TRUE(SetMissionRecordField(folder, "Mission7ply", -3, "IDRec", 41));
+    EXPECT_FALSE(SetMissionRecordField(folder, "Mission7ply", -1, "IDRec", 7)) << "gone";
+    EXPECT_FALSE(SetMissionRecordField(folder, "Mission7ply", 41, "NoSuchField", 7));
+    EXPECT_FALSE(RemoveMissionRecord(folder, "Mission7ply", -1));
+    EXPECT_FALSE(RemoveMissionRecord(folder, "NoSuchLayer", 41));
+    EXPECT_EQ(records(folder, "Mission7ply"),
+              (QList<QPair<QString, int>>{{"second", -2}, {"third", 41}}));
+
+    // A record written with a database id keeps it; the next local key stays below the rest.
+    r.name = "fourth";
+    r.idRec = 5;
+    EXPECT_EQ(WriteMissionRecord(folder, "Mission7ply", square(), utm, storage, r).idRec, 5);
+    r.idRec.reset();
+    r.name = "fifth";
+    EXPECT_EQ(WriteMissionRecord(folder, "Mission7ply", square(), utm, storage, r).idRec, -3);
+    ASSERT_TRUE(RemoveMissionRecord(folder, "Mission7ply", 41));
+    EXPECT_EQ(records(folder, "Mission7ply"),
+              (QList<QPair<QString, int>>{{"second", -2}, {"fourth", 5}, {"fifth", -3}}));
+}
+
+TEST_F(MissionRecordTest, AnAmbiguousKeyTouchesNothing) {
+    MissionRecord r;
+    r.idRec = 5;
+    for (const char* name : {"one", "two"}) {
         r.name = QString::fromLatin1(name);
         ASSERT_TRUE(WriteMissionRecord(folder, "Mission7ply", square(), utm, storage, r).written());
     }
-    ASSERT_TRUE(SetMissionRecordField(folder, "Mission7ply", 1, "IDRec", 41));
-    EXPECT_FALSE(SetMissionRecordField(folder, "Mission7ply", 3, "IDRec", 41));
-    EXPECT_FALSE(SetMissionRecordField(folder, "Mission7ply", 1, "NoSuchField", 41));
-    ASSERT_TRUE(RemoveMissionRecord(folder, "Mission7ply", 2));
     EXPECT_FALSE(RemoveMissionRecord(folder, "Mission7ply", 5));
-    EXPECT_FALSE(RemoveMissionRecord(folder, "NoSuchLayer", 0));
-    EXPECT_EQ(count("Mission7ply"), 2);
-    // The next record takes the freed number.
-    r.name = "fourth";
-    EXPECT_EQ(WriteMissionRecord(folder, "Mission7ply", square(), utm, storage, r).featureId, 2);
-    QStringList names;
-    QList<int> ids;
-    for (RecordsetPtr rs = OpenLayer(folder, "Mission7ply")->records(); !rs->eof();
-         rs->moveNext()) {
-        names << rs->field("Name")->value().toString();
-        ids << rs->field("IDRec")->value().toInt();
+    EXPECT_FALSE(SetMissionRecordField(folder, "Mission7ply", 5, "Name", "three"));
+    EXPECT_EQ(records(folder, "Mission7ply"), (QList<QPair<QString, int>>{{"one", 5}, {"two", 5}}));
+}
+
+TEST_F(MissionRecordTest, RecordsOfAnOlderLayerGetKeys) {
+    // Records without an IDRec, as an older program or another tool wrote them.
+    MapLayerPtr layer = OpenLayer(folder, "Mission7ply");
+    ASSERT_TRUE(layer);
+    MissionRecord r;
+    for (const char* name : {"old one", "old two"}) {
+        r.name = QString::fromLatin1(name);
+        ASSERT_TRUE(appendMissionRecord(*layer, square(), r));
     }
-    EXPECT_EQ(names, QStringList({"first", "second", "fourth"}));
-    EXPECT_EQ(ids, QList<int>({0, 41, 0}));
+    r.name = "keyed";
+    r.idRec = 3;
+    ASSERT_TRUE(appendMissionRecord(*layer, square(), r));
+    EXPECT_TRUE(OpenLayer(folder, "Mission7ply")->records()->field("IDRec")->value().isNull());
+
+    EXPECT_EQ(assignMissingRecordKeys(folder, "Mission7ply"), 0);
+    EXPECT_EQ(records(folder, "Mission7ply"),
+              (QList<QPair<QString, int>>{{"old one", -1}, {"old two", -2}, {"keyed", 3}}));
+    EXPECT_EQ(assignMissingRecordKeys(folder, "Mission7ply"), 0) << "nothing left to do";
+    EXPECT_TRUE(RemoveMissionRecord(folder, "Mission7ply", -2));
 }
 
 } // namespace
