@@ -116,6 +116,7 @@ void TaskDispatcher::run(const QString& key, const TaskEntry& entry) {
         mHandlers.currentProjection();
         break;
     case TaskAction::BufferTrial:
+        releaseTools();
         mHandlers.bufferTrail();
         mHandlers.setMousePointer(kPointerDefault);
         mHandlers.refreshMap();

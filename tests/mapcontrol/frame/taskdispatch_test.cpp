@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"ExportImage", "", 0, "exportImage"},
         DispatchCase{"ReadNMEA", "", 0, "readNmea"}, DispatchCase{"PrintMap", "", 0, "printMap"},
         DispatchCase{"CurrentProjection", "", 0, "currentProjection"},
-        DispatchCase{"BufferTrial", "Pan", 0, "bufferTrail"},
+        DispatchCase{"BufferTrial", "", 0, "bufferTrail"},
         DispatchCase{"MapRoute", "", 58, "mapRoute"},
         DispatchCase{"CreatePreConfig", "CreatePreConfig", 99, "createPreConfig"},
         DispatchCase{"LoadPreConfig", "LoadPreConfig", 99, "loadPreConfig"},
