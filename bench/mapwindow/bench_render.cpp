@@ -1,10 +1,20 @@
 // Full redraws of the Natural Earth states and provinces layer (4556 polygons, about 408,000
 // vertices) at full extent into a 1280 x 800 image:
-//   BM_BareOgrQPainter   read with OGR, draw the same polygons with QPainter, nothing else
-//   BM_FirstDraw         a new map painter on the layer: read, keep, draw
-//   BM_FirstDrawInUtm    the same, converted into UTM zone 10N on the way
-//   BM_Refresh           the same map drawn again (nothing read)
-//   BM_RedrawAfterPan    the map panned by 40 pixels and drawn again
+//   BM_BareOgrQPainter       the peer of BM_FirstDraw: the layer opened once (as the map keeps
+//                            its layer open), every feature read with OGR and its polygons drawn
+//                            with QPainter. It keeps nothing, builds no index, reads no
+//                            attributes and computes no extents.
+//   BM_FirstDraw             a new map painter on the open layer: read, keep, draw
+//   BM_BareOgrProjQPainter   the peer of BM_FirstDrawInUtm: the layer opened once, every
+//                            feature's coordinates read with OGR into whole arrays, converted
+//                            into WGS 72 / UTM zone 10N with one proj_trans_generic call, the
+//                            hemisphere about the central meridian kept and a polygon with a
+//                            vertex that failed left out (as the map does), the extent of what
+//                            converted fitted into the image and drawn with QPainter. It keeps
+//                            nothing between runs and makes no inverse check.
+//   BM_FirstDrawInUtm        the map painter converting into UTM zone 10N on the way
+//   BM_Refresh               the same map drawn again (nothing read)
+//   BM_RedrawAfterPan        the map panned by 40 pixels and drawn again
 // All draw antialiased with a one-pixel black outline over a grey fill.
 //
 //   build/bin/bench_render [--benchmark_repetitions=5 ...]
@@ -21,6 +31,10 @@
 #include <benchmark/benchmark.h>
 
 #include <ogrsf_frmts.h>
+#include <proj.h>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -69,10 +83,11 @@ void BM_BareOgrQPainter(benchmark::State& state) {
     configure(probe, statesLayer());
     const Rectangle e = probe.extent();
     const double s = kSize.width() / e.width();
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(kShapefile.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    OGRLayer* layer = ds->GetLayer(0);
     for (auto _ : state) {
-        GDALDataset* ds = static_cast<GDALDataset*>(
-            GDALOpenEx(kShapefile.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
-        OGRLayer* layer = ds->GetLayer(0);
+        layer->ResetReading();
         QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter p(&image);
@@ -106,9 +121,9 @@ void BM_BareOgrQPainter(benchmark::State& state) {
             p.drawPath(path);
         }
         p.end();
-        GDALClose(ds);
         benchmark::DoNotOptimize(image.bits());
     }
+    GDALClose(ds);
 }
 BENCHMARK(BM_BareOgrQPainter)->Unit(benchmark::kMillisecond);
 
@@ -126,6 +141,113 @@ void BM_FirstDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstDraw)->Unit(benchmark::kMillisecond);
+
+void BM_BareOgrProjQPainter(benchmark::State& state) {
+    if (!haveData()) {
+        state.SkipWithError("Natural Earth shapefile missing");
+        return;
+    }
+    GDALAllRegister();
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4326", "EPSG:32210", nullptr);
+    PJ* pj = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+    proj_destroy(raw);
+    if (!pj) {
+        state.SkipWithError("PROJ cannot convert EPSG:4326 into EPSG:32210");
+        proj_context_destroy(ctx);
+        return;
+    }
+    constexpr double kCentralMeridian = -123.0;
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(kShapefile.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    OGRLayer* layer = ds->GetLayer(0);
+    std::vector<double> x, y;
+    std::vector<std::size_t> ringStart;   // first vertex of each ring
+    std::vector<std::size_t> polygonRing; // first ring of each polygon
+    for (auto _ : state) {
+        x.clear();
+        y.clear();
+        ringStart.clear();
+        polygonRing.clear();
+        layer->ResetReading();
+        auto addPolygon = [&](const OGRPolygon* poly) {
+            polygonRing.push_back(ringStart.size());
+            for (const OGRLinearRing* ring : *poly) {
+                ringStart.push_back(x.size());
+                for (int i = 0; i < ring->getNumPoints(); ++i) {
+                    x.push_back(ring->getX(i));
+                    y.push_back(ring->getY(i));
+                }
+            }
+        };
+        for (auto& f : *layer) {
+            const OGRGeometry* g = f->GetGeometryRef();
+            if (!g) {
+                continue;
+            }
+            if (wkbFlatten(g->getGeometryType()) == wkbPolygon) {
+                addPolygon(g->toPolygon());
+            } else if (wkbFlatten(g->getGeometryType()) == wkbMultiPolygon) {
+                for (const OGRPolygon* poly : *g->toMultiPolygon()) {
+                    addPolygon(poly);
+                }
+            }
+        }
+        ringStart.push_back(x.size());
+        polygonRing.push_back(ringStart.size() - 1);
+        std::vector<char> keep(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            keep[i] = std::abs(std::remainder(x[i] - kCentralMeridian, 360.0)) < 90.0;
+        }
+        proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), x.size(), y.data(), sizeof(double),
+                           y.size(), nullptr, 0, 0, nullptr, 0, 0);
+        double left = HUGE_VAL, right = -HUGE_VAL, bottom = HUGE_VAL, top = -HUGE_VAL;
+        std::vector<char> polygonKept(polygonRing.size() - 1);
+        for (std::size_t k = 0; k + 1 < polygonRing.size(); ++k) {
+            const std::size_t from = ringStart[polygonRing[k]], to = ringStart[polygonRing[k + 1]];
+            bool whole = true;
+            for (std::size_t i = from; i < to && whole; ++i) {
+                whole = keep[i] && std::isfinite(x[i]) && std::isfinite(y[i]);
+            }
+            polygonKept[k] = whole;
+            for (std::size_t i = from; i < to && whole; ++i) {
+                left = std::min(left, x[i]);
+                right = std::max(right, x[i]);
+                bottom = std::min(bottom, y[i]);
+                top = std::max(top, y[i]);
+            }
+        }
+        const double s = std::min(kSize.width() / (right - left), kSize.height() / (top - bottom));
+        QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(200, 200, 200));
+        for (std::size_t k = 0; k + 1 < polygonRing.size(); ++k) {
+            if (!polygonKept[k]) {
+                continue;
+            }
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (std::size_t r = polygonRing[k]; r < polygonRing[k + 1]; ++r) {
+                QPolygonF q;
+                q.reserve(static_cast<int>(ringStart[r + 1] - ringStart[r]));
+                for (std::size_t i = ringStart[r]; i < ringStart[r + 1]; ++i) {
+                    q << QPointF((x[i] - left) * s, (top - y[i]) * s);
+                }
+                path.addPolygon(q);
+            }
+            p.drawPath(path);
+        }
+        p.end();
+        benchmark::DoNotOptimize(image.bits());
+    }
+    GDALClose(ds);
+    proj_destroy(pj);
+    proj_context_destroy(ctx);
+}
+BENCHMARK(BM_BareOgrProjQPainter)->Unit(benchmark::kMillisecond);
 
 // The same first draw with the layer converted on the fly into UTM zone 10N (WGS 72), at
 // the full extent of what converts (the hemisphere about 123 W).

@@ -5,6 +5,8 @@
 #include "mapcomponent/recordsetimpl.h"
 
 #include <QFileInfo>
+#include <proj.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -89,6 +91,51 @@ struct TransformDeleter {
         OGRCoordinateTransformation::DestroyCT(t);
     }
 };
+
+// Converts whole coordinate arrays from one system into another with a single PROJ call, in
+// the traditional GIS axis order (longitude or easting first) on both sides, as the layers
+// hold them. The operation is the one PROJ ranks first for the pair, as OGR's transformation
+// would choose; OGR's per-call overhead (axis swaps, unit scaling and checks done point by
+// point) made converting a whole layer half as slow again. ok[i] is 0 where a point did not
+// convert. False when PROJ cannot make the operation at all.
+bool transformArrays(const OGRSpatialReference& from, const OGRSpatialReference& to,
+                     std::vector<double>& x, std::vector<double>& y, std::vector<int>& ok) {
+    auto wktOf = [](const OGRSpatialReference& srs) {
+        char* text = nullptr;
+        const char* options[] = {"FORMAT=WKT2_2019", nullptr};
+        std::string wkt;
+        if (srs.exportToWkt(&text, options) == OGRERR_NONE && text) {
+            wkt = text;
+        }
+        CPLFree(text);
+        return wkt;
+    };
+    const std::string fromWkt = wktOf(from), toWkt = wktOf(to);
+    if (fromWkt.empty() || toWkt.empty()) {
+        return false;
+    }
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* source = proj_create(ctx, fromWkt.c_str());
+    PJ* target = proj_create(ctx, toWkt.c_str());
+    PJ* raw = source && target
+                  ? proj_create_crs_to_crs_from_pj(ctx, source, target, nullptr, nullptr)
+                  : nullptr;
+    PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+    const bool made = op != nullptr;
+    if (op) {
+        proj_trans_generic(op, PJ_FWD, x.data(), sizeof(double), x.size(), y.data(), sizeof(double),
+                           y.size(), nullptr, 0, 0, nullptr, 0, 0);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            ok[i] = std::isfinite(x[i]) && std::isfinite(y[i]) && x[i] != HUGE_VAL;
+        }
+    }
+    proj_destroy(op);
+    proj_destroy(raw);
+    proj_destroy(target);
+    proj_destroy(source);
+    proj_context_destroy(ctx);
+    return made;
+}
 
 } // namespace
 
@@ -191,7 +238,11 @@ bool VectorCache::load(const MapLayer& layer, const CoordSysPtr& mapCs) {
         }
         std::vector<int> ok(mX.size(), 0);
         const std::vector<double> sourceX = mX, sourceY = mY;
-        ct->Transform(mX.size(), mX.data(), mY.data(), nullptr, ok.data());
+        if (!transformArrays(*static_cast<const OGRSpatialReference*>(layerCs->ogrHandle()),
+                             *static_cast<const OGRSpatialReference*>(mapCs->ogrHandle()), mX, mY,
+                             ok)) {
+            ct->Transform(mX.size(), mX.data(), mY.data(), nullptr, ok.data());
+        }
         // Transverse Mercator maps the far hemisphere too, beyond the poles and mirrored; a
         // feature reaching there is drawn as bands across the map. Only the hemisphere about
         // the central meridian is kept (GeoTIFF projection code 1).
