@@ -126,7 +126,7 @@ bool transformArrays(const OGRSpatialReference& from, const OGRSpatialReference&
         proj_trans_generic(op, PJ_FWD, x.data(), sizeof(double), x.size(), y.data(), sizeof(double),
                            y.size(), nullptr, 0, 0, nullptr, 0, 0);
         for (std::size_t i = 0; i < x.size(); ++i) {
-            ok[i] = std::isfinite(x[i]) && std::isfinite(y[i]) && x[i] != HUGE_VAL;
+            ok[i] = std::isfinite(x[i]) && std::isfinite(y[i]);
         }
     }
     proj_destroy(op);
