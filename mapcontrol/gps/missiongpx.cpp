@@ -22,6 +22,26 @@ bool toWgs84(const CoordSys* mapSystem, std::vector<double>& xs, std::vector<dou
     return wgs84 && wgs84->convertCoordinates(xs.data(), ys.data(), xs.size(), *mapSystem);
 }
 
+constexpr const char* kGpxLayers[] = {"waypoints", "routes", "tracks"};
+
+// A stem for the shapefiles of one import that no file of the folder uses yet: the GPX file's
+// own name, else that name with "_2", "_3" ... Handhelds give every log the same name
+// ("Current.gpx"), so two teams' files must never land on each other's layers, nor on those of
+// an earlier session that the map may still show.
+QString freeStem(const QDir& folder, const QString& base) {
+    for (int n = 1;; ++n) {
+        const QString stem = n == 1 ? base : QStringLiteral("%1_%2").arg(base).arg(n);
+        bool taken = false;
+        for (const char* layer : kGpxLayers) {
+            const QString name = stem + QLatin1Char('_') + QString::fromLatin1(layer);
+            for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+                taken = taken || QFileInfo::exists(folder.filePath(name + QLatin1String(ext)));
+        }
+        if (!taken)
+            return stem;
+    }
+}
+
 } // namespace
 
 bool missionGpx(const ModuleState& state, const CoordSys* mapSystem,
@@ -117,16 +137,15 @@ bool importGpx(const QString& gpxPath, const QString& folder, QStringList& shape
         error = QStringLiteral("cannot create %1").arg(folder);
         return false;
     }
-    const QString base = QFileInfo(gpxPath).completeBaseName();
+    const QString base = freeStem(QDir(folder), QFileInfo(gpxPath).completeBaseName());
     QStringList written;
-    for (const char* name : {"waypoints", "routes", "tracks"}) {
+    for (const char* name : kGpxLayers) {
         OGRLayer* layer = src->GetLayerByName(name);
         if (!layer || layer->GetFeatureCount(TRUE) <= 0) {
             continue;
         }
         const QString target = QDir(folder).filePath(
             base + QLatin1Char('_') + QString::fromLatin1(name) + QStringLiteral(".shp"));
-        QFile::remove(target);
         // ogr2ogr -f "ESRI Shapefile" target source layer: routes and tracks become lines,
         // waypoints points, each with the GPX attributes that fit a dBASE table.
         const QByteArray layerName(name);

@@ -4,7 +4,9 @@
 //
 // Import goes through GDAL's GPX driver: the file's layers "waypoints", "routes" and
 // "tracks" that hold features are copied into shapefiles of a folder (named after the file:
-// "hike_waypoints.shp" ...), which the map then adds like any other shapefile.
+// "hike_waypoints.shp" ...), which the map then adds like any other shapefile. An import never
+// replaces files of an earlier one: a second "hike.gpx" (another team's handheld, another
+// folder) becomes "hike_2_waypoints.shp" ..., a third "hike_3_...".
 #pragma once
 
 #include "gpx.h"
@@ -30,9 +32,9 @@ bool missionGpx(const ModuleState& state, const CoordSys* mapSystem,
 bool writeMissionGpx(const QString& path, const ModuleState& state, const CoordSys* mapSystem,
                      const MissionGpxContent& content, QString& error);
 
-// Copies the waypoints, routes and tracks of a GPX file into shapefiles in `folder`; answers
-// their paths (only layers with features). False with `error` set when GDAL cannot read the
-// file as GPX or the shapefiles cannot be written.
+// Copies the waypoints, routes and tracks of a GPX file into new shapefiles in `folder` (no
+// file of the folder is overwritten); answers their paths (only layers with features). False with
+// `error` set when GDAL cannot read the file as GPX or the shapefiles cannot be written.
 bool importGpx(const QString& gpxPath, const QString& folder, QStringList& shapefiles,
                QString& error);
 

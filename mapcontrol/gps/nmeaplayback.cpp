@@ -49,20 +49,36 @@ void NmeaPlayback::loadFromChooser(FileChooser& files) {
 }
 
 bool NmeaPlayback::load(const QString& path) {
-    mFileName = path;
-    mLines.clear();
-    mPosition = 0;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        mState = State::Empty;
-        return false;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        mFileName = path;
+        mLines.clear();
+        mPosition = 0;
         mState = State::Empty;
         return false;
     }
     std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // A file with nothing but blanks and line ends (a logger that never got a fix wrote its
+    // header only, or a copy that failed) holds nothing to play: the log loaded before, if
+    // any, stays loaded, and the user is told why nothing changed.
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        if (mMessages) {
+            mMessages->showMessage(
+                (mState == State::Empty
+                     ? QStringLiteral("The file %1 is empty: there is nothing to play.")
+                     : QStringLiteral("The file %1 is empty: the log loaded before stays loaded."))
+                    .arg(path),
+                MessageIcon::Information, QStringLiteral("Plot NMEA 0183 GPS File"));
+        }
+        return true;
+    }
+    mFileName = path;
+    mLines.clear();
+    mPosition = 0;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -72,10 +88,10 @@ bool NmeaPlayback::load(const QString& path) {
         mLines.emplace_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (mLines.empty()) {
-        mState = State::Empty;
-        return true;
-    }
+    // What the reader makes of the whole log, for the summary at the end of playback.
+    const NmeaLog read = readNmeaLog(text);
+    mRead = ReadCounts{read.lines, read.invalidLines, read.noFixLines};
+    mDrawn = 0;
     if (mState == State::Empty) {
         mState = State::Ready;
     }
@@ -110,6 +126,7 @@ void NmeaPlayback::stop() {
     mState = State::Ready;
     mPosition = 0;
     mHaveBase = false;
+    mDrawn = 0;
 }
 
 void NmeaPlayback::setSpeed(Speed speed, double nowMs) {
@@ -160,6 +177,7 @@ double NmeaPlayback::advance(double nowMs, int maxLines) {
             }
             fix.lineNumber = mPosition + 1;
             mTrack.push_back({fix.lonDeg, fix.latDeg});
+            ++mDrawn;
             mLast = fix;
             mHasLast = true;
         }
@@ -171,13 +189,36 @@ double NmeaPlayback::advance(double nowMs, int maxLines) {
     return wait;
 }
 
+QString NmeaPlayback::summary(std::size_t drawn) const {
+    return QStringLiteral("%1 lines, %2 fixes drawn, %3 lines rejected, %4 lines without a fix.")
+        .arg(mRead.lines)
+        .arg(drawn)
+        .arg(mRead.rejected)
+        .arg(mRead.noFix);
+}
+
+// A playback that drew nothing, or passed over corrupt sentences, says what it read: an empty
+// map after "Playback complete !" would leave the planner believing the team never moved.
 void NmeaPlayback::finish() {
     mState = State::Ready;
     mPosition = 0;
     mHaveBase = false;
-    if (mMessages) {
+    const std::size_t drawn = mDrawn;
+    mDrawn = 0;
+    if (!mMessages) {
+        return;
+    }
+    const QString title = QStringLiteral("NMEA Playback Completed");
+    if (drawn == 0) {
+        mMessages->showMessage(QStringLiteral("No position was drawn from %1.\n").arg(mFileName) +
+                                   summary(drawn),
+                               MessageIcon::Warning, title);
+    } else if (mRead.rejected > 0) {
+        mMessages->showMessage(QStringLiteral("Playback complete !\n") + summary(drawn),
+                               MessageIcon::Information, title);
+    } else {
         mMessages->showMessage(QStringLiteral("Playback complete !"), MessageIcon::Information,
-                               QStringLiteral("NMEA Playback Completed"));
+                               title);
     }
 }
 

@@ -14,7 +14,10 @@
 //
 // States: Empty (nothing loaded), Ready (loaded, position 0), Playing, Paused. End of
 // playback shows "Playback complete !" and returns to Ready with the track kept; Stop returns
-// to Ready with the track cleared.
+// to Ready with the track cleared. A playback that drew no fix ends instead with a warning
+// that gives the reader's counts ("N lines, 0 fixes drawn, R lines rejected, M lines without
+// a fix."); one that drew fixes but passed over corrupt sentences adds that line of counts
+// under "Playback complete !".
 #pragma once
 
 #include "modulestate.h"
@@ -42,9 +45,10 @@ public:
 
     // Command1: asks `files` for a log ("All Files (*.*)|*.*") and loads it. Cancelled: nothing
     // changes. A file that cannot be read: "An error has occured reading the GPS File" (title
-    // "Error Reading GPS File", error icon) and the log is unloaded. An empty file loads
-    // nothing more. Otherwise the position goes to 0 and the track is cleared; the state goes
-    // to Ready unless playback is running, which then goes on with the new log.
+    // "Error Reading GPS File", error icon) and the log is unloaded. An empty file (nothing
+    // but blanks and line ends) changes nothing either, and a message says so. Otherwise the
+    // position goes to 0 and the track is cleared; the state goes to Ready unless playback is
+    // running, which then goes on with the new log.
     void loadFromChooser(FileChooser& files);
     // Loads a file directly (what loadFromChooser does after the choice); false when unread.
     bool load(const QString& path);
@@ -88,6 +92,7 @@ private:
     void clearTrack();
     void finish();
     void rebase(double nowMs);
+    QString summary(std::size_t drawn) const;
 
     MessageSink* mMessages;
     std::vector<GpsTrackPoint>& mTrack;
@@ -103,6 +108,14 @@ private:
     double mPrevLogS = 0;
     NmeaFix mLast;
     bool mHasLast = false;
+    // The reader's counts of the loaded log, and the fixes drawn since playback last began.
+    struct ReadCounts {
+        std::size_t lines = 0;
+        std::size_t rejected = 0; // corrupt sentences
+        std::size_t noFix = 0;    // sentences that say the receiver had no fix
+    };
+    ReadCounts mRead;
+    std::size_t mDrawn = 0;
 };
 
 } // namespace fenmap

@@ -159,5 +159,47 @@ TEST(MissionGpxTest, ImportsFilesOfOtherPrograms) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+// Two teams' handhelds both write "Current.gpx": the second import gets layers of its own and
+// the first import's track file still holds the first track, even across a new start (files
+// left in the folder count as taken).
+TEST(MissionGpxTest, ImportsOfTheSameNameNeverOverwriteEachOther) {
+    QTemporaryDir dir;
+    auto current = [&](const QString& team, double lon) {
+        QDir().mkpath(dir.filePath(team));
+        const QString path = dir.filePath(team + QStringLiteral("/Current.gpx"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<trk><name>%1</name><trkseg><trkpt lat="45.30" lon="%2"/><trkpt lat="45.35" lon="%2"/></trkseg></trk>
+</gpx>
+)")
+                    .arg(team)
+                    .arg(lon)
+                    .toUtf8());
+        return path;
+    };
+    const QString layers = dir.filePath(QStringLiteral("Imported"));
+    QStringList first, second, third;
+    QString error;
+    ASSERT_TRUE(importGpx(current("teamA", -121.75), layers, first, error)) << error.toStdString();
+    ASSERT_TRUE(importGpx(current("teamB", -121.70), layers, second, error)) << error.toStdString();
+    ASSERT_TRUE(importGpx(current("teamA", -121.60), layers, third, error)) << error.toStdString();
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 1);
+    ASSERT_EQ(third.size(), 1);
+    EXPECT_TRUE(first[0].endsWith(QStringLiteral("/Current_tracks.shp")));
+    EXPECT_TRUE(second[0].endsWith(QStringLiteral("/Current_2_tracks.shp")));
+    EXPECT_TRUE(third[0].endsWith(QStringLiteral("/Current_3_tracks.shp")));
+    const double lons[] = {-121.75, -121.70, -121.60};
+    const QString* files[] = {&first[0], &second[0], &third[0]};
+    for (int i = 0; i < 3; ++i) {
+        const auto tracks = readLayer(*files[i], nullptr);
+        ASSERT_EQ(tracks.size(), 1u) << i;
+        ASSERT_EQ(tracks[0].points.size(), 2u) << i;
+        EXPECT_DOUBLE_EQ(tracks[0].points[0].first, lons[i]) << "each import keeps its own track";
+    }
+}
+
 } // namespace
 } // namespace fenmap

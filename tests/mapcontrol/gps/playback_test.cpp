@@ -117,10 +117,25 @@ TEST_P(PlaybackLogTest, PlaysEveryFixAtItsPlaceInGeographicAndUtmMaps) {
             EXPECT_NEAR(newest.x(), expected.x(), 0.01);
             EXPECT_NEAR(newest.y(), expected.y(), 0.01);
         }
+        // The end says what was read when nothing was drawn or sentences were passed over.
+        const QString counts =
+            QStringLiteral("%1 lines, %2 fixes drawn, %3 lines rejected, %4 lines without a fix.")
+                .arg(reference.lines)
+                .arg(reference.fixes.size())
+                .arg(reference.invalidLines)
+                .arg(reference.noFixLines);
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, "Playback complete !");
+        if (reference.fixes.empty()) {
+            EXPECT_EQ(messages.shown[0].text,
+                      "No position was drawn from " + sharedLog(GetParam().file) + ".\n" + counts);
+            EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
+        } else {
+            EXPECT_EQ(messages.shown[0].text, reference.invalidLines == 0
+                                                  ? QStringLiteral("Playback complete !")
+                                                  : "Playback complete !\n" + counts);
+            EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+        }
         EXPECT_EQ(messages.shown[0].title, "NMEA Playback Completed");
-        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
         EXPECT_EQ(playback.state(), NmeaPlayback::State::Ready);
         EXPECT_EQ(playback.position(), 0);
     }
@@ -240,8 +255,70 @@ TEST_F(PlaybackTest, NoFixesAreSkippedNotPlottedAtZero) {
     playToEnd(playback);
     ASSERT_EQ(mTrack.size(), 1u);
     EXPECT_NEAR(mTrack[0].latDeg, -(37 + 47.0873 / 60), 1e-12);
-    EXPECT_EQ(mMessages.shown.back().text, "Playback complete !");
+    EXPECT_EQ(mMessages.shown.back().text,
+              "Playback complete !\n"
+              "5 lines, 1 fixes drawn, 1 lines rejected, 3 lines without a fix.");
 }
+
+// Logs that give no fix end with the reader's counts, not "Playback complete !" over an empty
+// map: every RMC line corrupt (a wrong checksum, 15 fields), every RMC without a fix.
+struct NothingDrawnCase {
+    const char* what;
+    const char* log;
+    int lines, rejected, noFix;
+};
+
+class PlaybackNothingDrawn : public testing::TestWithParam<NothingDrawnCase> {};
+
+TEST_P(PlaybackNothingDrawn, EndsWithTheCounts) {
+    const NothingDrawnCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Current.log"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.log);
+    }
+    std::vector<GpsTrackPoint> track;
+    RecordingMessages messages;
+    NmeaPlayback playback(&messages, track);
+    loadLog(playback, path);
+    ASSERT_EQ(playback.state(), NmeaPlayback::State::Ready);
+    playback.play(0);
+    playToEnd(playback);
+    EXPECT_TRUE(track.empty());
+    ASSERT_EQ(messages.shown.size(), 1u) << c.what;
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("No position was drawn from %1.\n"
+                             "%2 lines, 0 fixes drawn, %3 lines rejected, %4 lines without a fix.")
+                  .arg(path)
+                  .arg(c.lines)
+                  .arg(c.rejected)
+                  .arg(c.noFix))
+        << c.what;
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(messages.shown[0].title, "NMEA Playback Completed");
+    EXPECT_EQ(playback.state(), NmeaPlayback::State::Ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, PlaybackNothingDrawn,
+    testing::Values(
+        NothingDrawnCase{"wrong checksums",
+                         "$GPRMC,113258,A,3238.9148,N,10822.4466,W,005.3,247.1,181022,009.3,E*00\n"
+                         "$GPRMC,113259,A,3238.9150,N,10822.4470,W,005.3,247.1,181022,009.3,E*00\n"
+                         "$GPRMC,113300,A,3238.9152,N,10822.4474,W,005.3,247.1,181022,009.3,E*01\n",
+                         3, 3, 0},
+        NothingDrawnCase{"15 fields",
+                         "$GPRMC,113258,A,3238.9148,N,10822.4466,W,0.1,1.2,181022,,,A,V,X\r\n"
+                         "$GPRMC,113259,A,3238.9150,N,10822.4470,W,0.1,1.2,181022,,,A,V,X\r\n",
+                         2, 2, 0},
+        NothingDrawnCase{"no fix",
+                         "$GPRMC,1,V,,,,,,,181022,,\n"
+                         "$GNRMC,081420.000,V,,,,,0.00,340.16,260514,,,N*58\n"
+                         "$GPRMC,2,A,,,,,,,181022,,\n",
+                         3, 0, 3}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(PlaybackTest, TimedPlaybackFollowsTheFixTimes) {
     // Fixes at 12:00:00, 12:00:01 and 12:00:11 (a GGA between them).
@@ -286,9 +363,27 @@ TEST_F(PlaybackTest, UnreadableAndEmptyFiles) {
     EXPECT_EQ(mMessages.shown[0].icon, MessageIcon::Error);
     EXPECT_FALSE(playback.buttonsEnabled());
 
-    loadLog(playback, writeLog(""));
-    EXPECT_EQ(mMessages.shown.size(), 1u);
+    // An empty file says so, with nothing loaded before and with a log loaded: that log stays.
+    const QString empty = writeLog("\r\n\n");
+    loadLog(playback, empty);
+    ASSERT_EQ(mMessages.shown.size(), 2u);
+    EXPECT_EQ(mMessages.shown[1].text,
+              QStringLiteral("The file %1 is empty: there is nothing to play.").arg(empty));
     EXPECT_FALSE(playback.buttonsEnabled());
+
+    const QString good = writeLog("$GPRMC,1,A,0000.0000,N,00000.0000,E,,,010120,,\n");
+    loadLog(playback, good);
+    playback.play(0);
+    playback.advance(0);
+    ASSERT_EQ(mTrack.size(), 1u);
+    loadLog(playback, writeLog(""));
+    ASSERT_EQ(mMessages.shown.size(), 3u);
+    EXPECT_TRUE(mMessages.shown[2].text.endsWith(
+        QStringLiteral("is empty: the log loaded before stays loaded.")));
+    EXPECT_EQ(playback.fileName(), good);
+    EXPECT_EQ(playback.lineCount(), 1);
+    EXPECT_EQ(playback.state(), NmeaPlayback::State::Playing);
+    EXPECT_EQ(mTrack.size(), 1u) << "the track drawn so far stays";
 }
 
 TEST_F(PlaybackTest, LoadingDuringPlaybackGoesOnWithTheNewLog) {
