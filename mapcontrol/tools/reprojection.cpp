@@ -190,6 +190,12 @@ bool followMapCoordinateSystem(ModuleState& state, const CoordSysPtr& before, co
         if (c.failed()) {
             if (failure)
                 *failure = c.failure();
+            // The objects stay where they are; a group that had no system recorded keeps the
+            // one it was found in, so that a later change still converts it from there.
+            if (!state.MissionObjectsCoordSys)
+                state.MissionObjectsCoordSys = missionFrom;
+            if (!state.MemoryObjectsCoordSys)
+                state.MemoryObjectsCoordSys = memoryFrom;
             return false;
         }
     }

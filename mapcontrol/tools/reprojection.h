@@ -30,8 +30,9 @@ namespace fenmap {
 // none is recorded; a group already in `to` is left as it is, and so is a group with no
 // system to convert from. All or none: every shape is converted first and nothing is changed
 // unless all of them succeed. On success both recorded systems become `to` and the answer is
-// true; on failure every object and both recorded systems stay as they were, `failure` (when
-// given) names the first object that could not be converted, and the answer is false.
+// true; on failure every object stays as it was, a group without a recorded system gets the
+// one it was converted from (`before`), `failure` (when given) names the first object that
+// could not be converted, and the answer is false.
 // A null `to` changes nothing and answers true.
 bool followMapCoordinateSystem(ModuleState& state, const CoordSysPtr& before, const CoordSysPtr& to,
                                QString* failure = nullptr);

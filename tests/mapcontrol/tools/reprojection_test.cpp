@@ -283,6 +283,12 @@ TEST(FollowTheMapAllOrNone, OneShapeThatCannotBeConvertedLeavesEverything) {
     EXPECT_EQ(s.colSectors->item(1)->SectorLines->item(1)->part(0).item(1).y(), sectorEnd.y());
     EXPECT_TRUE(s.MissionObjectsCoordSys->isSame(*geographic));
     EXPECT_TRUE(s.MemoryObjectsCoordSys->isSame(*geographic));
+
+    // A group that had no system recorded keeps the one it was found in.
+    s.MemoryObjectsCoordSys.reset();
+    EXPECT_FALSE(followMapCoordinateSystem(s, geographic, utm));
+    ASSERT_TRUE(s.MemoryObjectsCoordSys);
+    EXPECT_TRUE(s.MemoryObjectsCoordSys->isSame(*geographic));
 }
 
 // The first choice of a system loads the mission straight into it, while a ring drawn before
