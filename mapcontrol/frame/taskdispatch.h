@@ -24,7 +24,7 @@ enum class TaskAction {
     ReadNMEA,          // release; NMEA playback window, modeless
     PrintMap,          // release; print dialog when it accepts the map
     CurrentProjection, // release; coordinate system dialog and its follow-up
-    BufferTrial,       // buffer a route; pointer 0, then refresh
+    BufferTrial,       // release; buffer a route; pointer 0, then refresh
     MapRoute,          // release; waypoint export over the mission routes
     CreatePreConfig,   // press; ask a template name and save it
     LoadPreConfig,     // press; choose and open a template
