@@ -2,9 +2,9 @@
 // mission of every kind of object on it, run by fenmap-host --script (tests/mapcontrol/output/
 // coordsys_e2e.sh reads its output): before any system, drawing is refused; then the demo
 // mission is loaded in WGS 84 / UTM zone 10N, one object of each kind the demo lacks is added
-// about its first area, and every position is printed ("POS before|after collection part x
-// y"), before the changes (NAD27 / UTM zone 10N, then WGS 84 geographic) and after them; the
-// mission is exported as GPX into FENMAP_OUTPUT.
+// about its first area, and every position is printed ("POS before|middle|after collection
+// part x y") before the changes, after the first (NAD27 / UTM zone 10N) and after the second
+// (WGS 84 geographic); the mission is exported as GPX into FENMAP_OUTPUT.
 
 host.newSession();
 var out = host.env("FENMAP_OUTPUT");
@@ -55,6 +55,7 @@ printPositions("before");
 
 setSystem("NAD27 / UTM zone 10N[26710]");
 check(host.coordSys().code === 26710, "the map is in NAD27 / UTM zone 10N");
+printPositions("middle");
 host.onNextDialog(function (d) {
     d.set("OptCS(1)", true);
     d.set("CboCS", "WGS 84[4326]");

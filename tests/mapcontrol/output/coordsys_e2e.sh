@@ -2,8 +2,8 @@
 # End to end in fenmap-host, offscreen: mapcontrol/output/scripts/coordsys-change.js finds
 # drawing refused before the map has a system, then takes the demo mission with one object of
 # every kind from WGS 84 / UTM zone 10N through NAD27 / UTM zone 10N to WGS 84 geographic and
-# exports it as GPX. Every position after the two changes is compared with cs2cs of the
-# position before them (distances by geod on the WGS 84 ellipsoid), rings by their centre and
+# exports it as GPX. Every position after the first change is compared with cs2cs into NAD27,
+# after the second with cs2cs of the position before them (distances by geod on the WGS 84 ellipsoid), rings by their centre and
 # ground radius, and the GPX file, read back by ogr2ogr, with cs2cs of the routes and points.
 # Prints the largest change of each kind in metres; fails above 5 cm.
 #   coordsys_e2e.sh BINDIR SOURCEDIR
@@ -49,6 +49,19 @@ awk '{print $4, $5, $8, $9}' "$work/rings.txt" | geod +ellps=WGS84 -I +units=m -
 awk '{print $4, $5, $12, $13}' "$work/rings.txt" | geod +ellps=WGS84 -I +units=m -f %.6f | awk '{print $3}' >"$work/r-east.txt"
 
 fail=0
+# After the first change: NAD27 / UTM zone 10N metres against cs2cs, a real datum shift of
+# about 200 m here, by plane distance.
+grep '^POS middle ' "$work/log.txt" | cut -d' ' -f3- >"$work/middle.txt"
+cut -d' ' -f3,4 "$work/before.txt" | cs2cs -f %.6f EPSG:32610 EPSG:26710 | awk '{print $1, $2}' >"$work/expected-nad27.txt"
+echo "largest change against PROJ after WGS 84 / UTM 10N -> NAD27 / UTM 10N (m):"
+paste -d' ' "$work/middle.txt" "$work/expected-nad27.txt" |
+  awk '$2 != "ring" || n[$1]++ % 3 == 0 { d = sqrt(($3 - $5)^2 + ($4 - $6)^2); key = $1 " " $2
+         if (!(key in max) || d > max[key]) max[key] = d; if (!(key in seen)) { seen[key] = 1; order[++k] = key } }
+       END { for (i = 1; i <= k; ++i) printf "  %-44s %.6f\n", order[i], max[order[i]] }' | tee "$work/table-nad27.txt"
+if [ "$(wc -l <"$work/middle.txt")" != "$(wc -l <"$work/before.txt")" ] ||
+   awk '!($NF ~ /^[0-9]+\.[0-9]+$/ && $NF + 0 <= 0.05) { bad = 1 } END { exit !bad }' "$work/table-nad27.txt"; then
+  echo "FAIL a position in NAD27 / UTM zone 10N is off by more than 5 cm"; fail=1
+fi
 echo "largest change against PROJ after WGS 84 / UTM 10N -> NAD27 / UTM 10N -> WGS 84 (m):"
 {
   paste -d' ' "$work/before.txt" "$work/error.txt" | awk '$2 != "ring" {print $1 " " $2, $5}'
