@@ -559,14 +559,25 @@ bool Polygon::contains(const Point& p) const {
     return g && q && GEOSIntersects_r(geosContext(), g.get(), q.get()) == 1;
 }
 
-LinePtr Polygon::intersectLine(const Line& line) const {
+LinePtr Polygon::intersectLine(const Line& line, bool* refused) const {
+    if (refused) {
+        *refused = false;
+    }
     GeosPtr a = toGeos(*this);
     GeosPtr b = toGeos(line);
     if (!a || !b) {
+        // A polygon with a ring of three distinct points that still gives no geometry is one
+        // GEOS refused; fewer points, or an empty line, simply hold nothing to clip.
+        if (refused && !a && b && !detail::groupRings(mParts).empty()) {
+            *refused = true;
+        }
         return std::make_shared<Line>();
     }
     GeosPtr cut(GEOSIntersection_r(geosContext(), a.get(), b.get()));
     if (!cut) {
+        if (refused) {
+            *refused = true;
+        }
         return std::make_shared<Line>();
     }
     // The overlay splits the line at every vertex of the polygon it passes; merging joins

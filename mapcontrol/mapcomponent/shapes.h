@@ -187,8 +187,9 @@ public:
     bool contains(const Point& p) const;
     // The parts of the line that lie inside this polygon, as one line with as many parts as
     // the line enters the polygon (a concave polygon can give several); a line wholly outside
-    // gives an empty line, never null.
-    LinePtr intersectLine(const Line& line) const;
+    // gives an empty line, never null. `refused`, when given, tells an empty answer because
+    // GEOS could not overlay the two (an outline it cannot make valid) from a line that misses.
+    LinePtr intersectLine(const Line& line, bool* refused = nullptr) const;
     // Intersection and union with another polygon; empty polygon when nothing remains.
     PolygonPtr intersectPolygon(const Polygon& other) const;
     PolygonPtr unitePolygon(const Polygon& other) const;

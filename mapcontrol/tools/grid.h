@@ -12,9 +12,15 @@
 // half-diagonal (plus d) before the foot of the extent's centre on it to as far after. So
 // horizontal (r = 0), vertical (pi / 2) and left-leaning (between pi / 2 and pi) guides are
 // treated alike: every strip of the area between two neighbouring lines, or between a line
-// and the area's edge, is at most d wide, measured perpendicular to the lines. At most 500
-// candidates are made per use: an area that would need more (its extent across the lines is
-// over 500 spacings, 71 times its width) gets the first 500 from the side of smin.
+// and the area's edge, is at most d wide, measured perpendicular to the lines. The number of
+// candidates follows from the extent's span across the lines, so a tall narrow area is covered
+// end to end; past kGridMaxLines (an extent over 285 times as long across the lines as it is
+// wide) that many lines spread evenly over the whole span, further apart than d, and the tool
+// says so.
+//
+// The tool says why a use gave no grid: a guide line without two different points, an area
+// without width, or an outline that GEOS cannot clip against (one crossing itself beyond what
+// the map component repairs). Cancelling the area chooser ends the tool silently.
 #pragma once
 
 #include "mission/missionobjects.h"
@@ -27,8 +33,8 @@ namespace fenmap {
 
 class ToolRegistry;
 
-// Number of candidate lines one use makes at most, and the divisor of the extent width.
-constexpr int kGridCandidates = 500;
+// Number of grid lines one use makes at most, and the divisor of the extent width.
+constexpr int kGridMaxLines = 2000;
 constexpr int kGridDivisor = 7;
 
 inline const QString kGridNoAreaMessage =
@@ -36,6 +42,23 @@ inline const QString kGridNoAreaMessage =
 inline const QString kGridChooserCaption = QStringLiteral("Choose Area the Grid Generated for");
 inline const QString kGridLineError =
     QStringLiteral("An error has occured generating the gridlines ");
+inline const QString kGridNoGuideMessage =
+    QStringLiteral("No grid was made: the guide line needs two different points. Press where "
+                   "it starts, then double-click where it ends.");
+// %1: the area's position in the chooser.
+inline const QString kGridRefusedMessage =
+    QStringLiteral("No grid was made over area %1: its outline crosses itself. Redraw the area "
+                   "so that its edges do not cross.");
+inline const QString kGridNothingInsideMessage =
+    QStringLiteral("No grid line crosses area %1: it is narrower across the guide line than "
+                   "the lines' spacing, or its outline encloses no ground.");
+inline const QString kGridNoWidthMessage =
+    QStringLiteral("No grid was made over area %1: it has no width to lay lines across.");
+// %1: the number of lines, %2 their spacing, %3 the usual spacing (a seventh of the width),
+// both in map units.
+inline const QString kGridWidenedMessage =
+    QStringLiteral("The area is too long across the guide line for lines a seventh of its "
+                   "width apart: its %1 grid lines are %2 apart instead of %3.");
 
 // One candidate: the line from `start`, `length` map units long, in the direction `angle`
 // (radians counter-clockwise from +x). An angle of pi or more is first reduced by pi, in the
@@ -43,9 +66,12 @@ inline const QString kGridLineError =
 LinePtr MakeGridLine(const Point& start, double length, double& angle);
 
 struct GridResult {
-    int candidates = 0;  // candidate lines made
-    int stored = 0;      // lines appended to the area's grid
-    bool failed = false; // a candidate could not be made (shown once by the tool)
+    int candidates = 0;   // candidate lines made
+    int stored = 0;       // lines appended to the area's grid
+    bool failed = false;  // a candidate could not be made (shown once by the tool)
+    bool refused = false; // GEOS could not clip against the area's outline: nothing stored
+    bool widened = false; // kGridMaxLines reached: the lines are further apart than W / 7
+    double spacing = 0;   // the distance between neighbouring lines, in map units
 };
 
 // Adds the grid of the guide angle `angle` (radians; reduced into [0, pi) in the caller's

@@ -113,6 +113,12 @@ Symbol marker(double size, int style, OleColor color) {
     return s;
 }
 
+// Black or white, whichever differs more in brightness from `c` (red in the low byte).
+OleColor contrasting(OleColor c) {
+    const double luma = 0.299 * (c & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * ((c >> 16) & 0xFF);
+    return luma < 128 ? rgb(255, 255, 255) : rgb(0, 0, 0);
+}
+
 Symbol lineSymbol(double size, int style, OleColor color) {
     Symbol s(SymbolType::Line);
     s.setSize(size);
@@ -256,7 +262,10 @@ OverlayResult drawMissionOverlay(MapView& view, ModuleState& state) {
             const OleColor own = static_cast<OleColor>(a->AreaColor());
             view.drawShape(*a->AreaPolygon(), fill(3, f.style, f.color, f.outline));
             view.drawText(missionAreaLabel(position, *a), *a->AreaPolygon(), textSymbol(own));
-            const Symbol grid = lineSymbol(1, 0, own);
+            // Lines in the area's own colour vanish into a solid fill of that colour: over a
+            // solid fill they are black or white, whichever stands out from the fill.
+            const Symbol grid = lineSymbol(
+                1, 0, f.style == static_cast<int>(FillStyle::Solid) ? contrasting(f.color) : own);
             for (qint16 k = 1; k <= a->GetGridCount(); ++k)
                 if (const LinePtr g = a->GetGridLine(k))
                     view.drawShape(*g, grid);

@@ -4,6 +4,7 @@
 // a line.
 #include "tools/grid.h"
 
+#include "toolfixture.h"
 #include "tools/angles.h"
 
 #include <gtest/gtest.h>
@@ -152,15 +153,145 @@ TEST(Grid, NoGridWithoutPolygonOrWidth) {
     EXPECT_EQ(addGrid(sliver, angle).candidates, 0);
 }
 
-TEST(Grid, CandidatesAreCappedAt500) {
-    // 100 wide, 10,000 tall, horizontal lines every 100/7: 700 would be needed.
+// Tall narrow areas are covered end to end: the lines follow the area's span across the
+// guide, W / 7 apart, up to kGridMaxLines; past that they spread over the whole span.
+struct TallCase {
+    double width; // of a rectangle 10,000 tall, with horizontal lines
+    int lines;    // grid lines expected
+    bool widened; // the bound was reached
+};
+
+class GridTall : public ::testing::TestWithParam<TallCase> {};
+
+TEST_P(GridTall, CoveredEndToEnd) {
+    const TallCase& c = GetParam();
     clsArea tall;
-    tall.setAreaPolygon(polygon({{0, 0}, {100, 0}, {100, 10000}, {0, 10000}}));
+    tall.setAreaPolygon(polygon({{0, 0}, {c.width, 0}, {c.width, 10000}, {0, 10000}}));
     double angle = 0;
     const GridResult made = addGrid(tall, angle);
-    EXPECT_EQ(made.candidates, kGridCandidates);
-    EXPECT_EQ(made.stored, kGridCandidates);
+    EXPECT_EQ(made.stored, c.lines);
+    EXPECT_EQ(made.widened, c.widened);
+    ASSERT_EQ(tall.GetGridCount(), c.lines);
+    // 10,000 / (lines + 1) when widened, else W / 7.
+    const double d = c.widened ? 10000.0 / (c.lines + 1) : c.width / 7;
+    EXPECT_NEAR(made.spacing, d, 1e-9);
+    double lowest = INFINITY, highest = -INFINITY;
+    for (int i = 1; i <= tall.GetGridCount(); ++i) {
+        const double y = tall.GetGridLine(static_cast<qint16>(i))->part(0).item(0).y();
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+    }
+    EXPECT_NEAR(lowest, d, 1e-6) << "from the bottom";
+    EXPECT_NEAR(10000 - highest, d, 1e-6) << "to the top";
 }
+
+INSTANTIATE_TEST_SUITE_P(Areas, GridTall,
+                         ::testing::Values(TallCase{100, 699, false}, // 10,000 / (100 / 7) - 1
+                                           TallCase{35, 1999, false}, // 10,000 / 5 - 1
+                                           TallCase{10, kGridMaxLines, true}));
+
+// The tool as the map window hands it guides: a guide that repeats its first point (the press
+// that started the tool and a second press on the same spot) takes its direction from the
+// first point that differs; a guide without two different points, and an area no line
+// crosses, are said in a message instead of ending in silence.
+struct ToolCase {
+    const char* name;
+    std::vector<Point> area;
+    std::vector<Point> guide; // as tracked; fewer than 2 points: the empty line tracking gives
+    QString message;          // the one message expected, empty for none
+    int minLines;             // grid lines at least
+    double angleDeg;          // of the lines, when there are any
+};
+
+struct AnswerFirst : ChoicePrompt {
+    int asked = 0;
+    std::optional<int> chooseItem(const QString&, const QStringList&) override {
+        ++asked;
+        return 0;
+    }
+};
+
+class GridTool : public fenmap::testing::ToolFixture,
+                 public ::testing::WithParamInterface<ToolCase> {
+protected:
+    void SetUp() override {
+        useMap(32610, Rectangle(540000, 4160000, 560000, 4140000));
+        ctx.choices = &chooser;
+    }
+    AnswerFirst chooser;
+};
+
+TEST_P(GridTool, GridOrMessage) {
+    const ToolCase& c = GetParam();
+    auto area = std::make_shared<clsArea>();
+    std::vector<Point> ring;
+    for (const Point& p : c.area)
+        ring.emplace_back(550000 + p.x(), 4150000 + p.y());
+    area->setAreaPolygon(std::make_shared<Polygon>(std::vector<Points>{Points(ring)}));
+    area->Visible = true;
+    state.colMissionAreas->add(area);
+    auto guide = std::make_shared<Line>();
+    if (c.guide.size() >= 2) {
+        std::vector<Point> g;
+        for (const Point& p : c.guide)
+            g.emplace_back(550000 + p.x(), 4150000 + p.y());
+        guide->addPart(Points(g));
+    }
+    tracker.queue(guide);
+    press("Grid");
+    clickAt(550000, 4150000);
+    EXPECT_EQ(sink.texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.name;
+    EXPECT_GE(area->GetGridCount(), c.minLines) << c.name;
+    if (c.minLines == 0) {
+        EXPECT_EQ(area->GetGridCount(), 0) << c.name;
+        return;
+    }
+    const double t = c.angleDeg * pi / 180;
+    for (int i = 1; i <= area->GetGridCount(); ++i) {
+        const Points& part = area->GetGridLine(static_cast<qint16>(i))->part(0);
+        const Point& a = part.item(0);
+        const Point& b = part.item(part.count() - 1);
+        // parallel to the guide: no extent across its direction (tolerance 1e-6 map units)
+        EXPECT_NEAR((b.x() - a.x()) * -std::sin(t) + (b.y() - a.y()) * std::cos(t), 0, 1e-6)
+            << c.name << " line " << i;
+    }
+}
+
+const std::vector<Point> kSquare{{0, 0}, {7000, 0}, {7000, 7000}, {0, 7000}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Guides, GridTool,
+    ::testing::Values(
+        ToolCase{"first point repeated",
+                 kSquare,
+                 {{10, 10}, {10, 10}, {10 + 1732.0508075688772, 10 + 1000}},
+                 {},
+                 5,
+                 30},
+        ToolCase{
+            "one point, pressed twice", kSquare, {{10, 10}, {10, 10}}, kGridNoGuideMessage, 0, 0},
+        ToolCase{
+            "abandoned (Escape, a double click to start)", kSquare, {}, kGridNoGuideMessage, 0, 0},
+        // 10 m wide and 7 km long along the guide: the lines, 1 km apart across it, all miss.
+        ToolCase{"a sliver along the guide",
+                 {{0, 0}, {7000, 7000}, {7000, 7010}, {0, 10}},
+                 {{0, 0}, {1000, 1000}},
+                 kGridNothingInsideMessage.arg(1),
+                 0,
+                 0},
+        // A bow-tie: GEOS takes it as its two lobes, and both get lines.
+        ToolCase{
+            "bow-tie", {{0, 0}, {7000, 7000}, {7000, 0}, {0, 7000}}, {{0, 0}, {1000, 0}}, {}, 6, 0},
+        // 10 m by 10 km: 6,999 lines a seventh of the width apart would be needed.
+        ToolCase{"needle",
+                 {{0, 0}, {10, 0}, {10, 10000}, {0, 10000}},
+                 {{0, 0}, {1000, 0}},
+                 kGridWidenedMessage.arg(kGridMaxLines)
+                     .arg(10000.0 / 2001, 0, 'f', 1)
+                     .arg(10.0 / 7, 0, 'f', 1),
+                 kGridMaxLines,
+                 0}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(MakeGridLine, ReducesTheCallersAngleAndRefusesBadInput) {
     double angle = pi + pi / 4;
