@@ -35,14 +35,16 @@ const std::array<Ellipsoid, kEllipsoidCount> kEllipsoids = {{
 }};
 
 // Order is the order of the datum list. The shifts are three-parameter
-// geocentric translations to WGS 84.
+// geocentric translations to WGS 84 (DMA/NIMA TR8350.2 Molodensky parameters;
+// tests/calculator/geodesy/published_values_test.cpp lists the rows that keep
+// other figures). Camp Area Astro's dz is the published 239 m.
 const std::array<Datum, kDatumCount> kDatums = {{
     {"Adindan", 1, -162.0f, -12.0f, 206.0f},
     {"Arc 1950", 1, -143.0f, -90.0f, -294.0f},
     {"Arc 1960", 1, -160.0f, -8.0f, -300.0f},
     {"Australian 1966", 15, -133.0f, -48.0f, 148.0f},
     {"Australian 1984", 15, -134.0f, -48.0f, 149.0f},
-    {"Camp Area Astro", 3, -104.0f, -129.0f, 230.0f},
+    {"Camp Area Astro", 3, -104.0f, -129.0f, 239.0f},
     {"Cape", 1, -136.0f, -108.0f, -292.0f},
     {"European 1950", 4, -87.0f, -98.0f, -121.0f},
     {"European 1979", 3, -86.0f, -98.0f, -119.0f},
