@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
 #else
     QApplication app(argc, argv);
     kestrin::TMainForm form;
-    form.setWindowTitle("Devavudava Zuvozido Dudadivede");
+    form.setWindowTitle("Kestrin - declination and UTM calculator");
     form.show();
     return app.exec();
 #endif

@@ -59,14 +59,20 @@ QString format(const char* pattern, int v) {
     return QString::asprintf(pattern, v);
 }
 
+// An angle in degrees as its magnitude with the letter of its side: "2.71° W". A value that
+// rounds to zero at `decimals` takes the positive side's letter.
+QString sided(double degrees, int decimals, const char* positive, const char* negative) {
+    const double shown = std::fabs(degrees);
+    const bool isNegative = degrees < 0 && shown >= 0.5 * std::pow(10.0, -decimals);
+    return QString::asprintf("%.*f° %s", decimals, shown, isNegative ? negative : positive);
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent), mQtSink(std::make_unique<QtMessageSink>(this)), mSink(mQtSink.get()) {
     MarkerPattern.fill(qRgb(255, 0, 0));
     buildControls();
-    // The projection of the data model: datum 13 at longitude 0, latitude 0.
-    Projection = std::make_unique<utm>(Datum, Longitude, Latitude);
     InitControls();
     // FormActivate runs again when the window is reactivated after another form of the
     // program (such as the About box) was shown; message boxes, file dialogs and other programs
@@ -79,7 +85,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName("Client");
-    client->setFixedSize(560, 432);
+    client->setFixedSize(560, 452);
     QFont font("DejaVu Sans");
     font.setPixelSize(11);
     client->setFont(font);
@@ -136,13 +142,13 @@ void TMainForm::buildControls() {
     LonUpDown = upDown("LonUpDown", LonEdit, 0, 179, true);
     LonEditMinutes = edit("LonEditMinutes", "Type longitude minutes", 64, 258, 52);
     LonUpDownMinutes = upDown("LonUpDownMinutes", LonEditMinutes, 0, 59, true);
-    LonDecimal = value("LonDecimal", 134, 258, 70, 22);
+    LonDecimal = value("LonDecimal", 134, 258, 76, 22);
     caption("LatLabel", "Latitude (Deg|Min)", 10, 292);
     LatEdit = edit("LatEdit", "Type latitude degrees", 10, 306, 36);
     LatUpDown = upDown("LatUpDown", LatEdit, 0, 89, true);
     LatEditMinutes = edit("LatEditMinutes", "Type latitude minutes", 64, 306, 52);
     LatUpDownMinutes = upDown("LatUpDownMinutes", LatEditMinutes, 0, 59, true);
-    LatDecimal = value("LatDecimal", 134, 306, 70, 22);
+    LatDecimal = value("LatDecimal", 134, 306, 76, 22);
     caption("ContinentLabel", "Continents", 10, 340);
     ContinentSwitch = new QComboBox(client);
     ContinentSwitch->setObjectName("ContinentSwitch");
@@ -195,7 +201,10 @@ void TMainForm::buildControls() {
     // Row below: what a team with a compass and a UTM map needs besides the declination.
     GridMagValue = value("GridMagValue", 10, 392, 250, 16);
     DecChangeValue = value("DecChangeValue", 270, 392, 285, 16);
-    CautionValue = value("CautionValue", 10, 412, 545, 16);
+    DecUncValue = value("DecUncValue", 10, 412, 250, 16);
+    MgrsValue = value("MgrsValue", 270, 412, 285, 16);
+    MgrsValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    CautionValue = value("CautionValue", 10, 432, 545, 16);
     CautionValue->setStyleSheet("color: #b00000");
     // The window keeps the size of its controls (and of the menu the frame adds).
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -240,20 +249,6 @@ void TMainForm::InitControls() {
     UTM_NE->hide();
     UTM_SE->hide();
     SavedPixels.fill(0);
-
-    Projection->forward(Longitude, Latitude, Easting, Northing);
-    Zone = Projection->get_zone();
-
-    // 1900 + years since 1900 + (day of the year from 0) / 365, in local time.
-    StartTime = QDateTime::currentDateTime();
-    const std::time_t now = StartTime.toSecsSinceEpoch();
-    std::tm local{};
-    localtime_r(&now, &local);
-    DecimalDate = static_cast<float>(1900 + local.tm_year + local.tm_yday * 0.0027397260273972603);
-
-    Magnet = makeModel(DecimalDate, static_cast<float>(Longitude), static_cast<float>(Latitude),
-                       static_cast<float>(Elevation), MessageText, Models);
-    ModelComputed = Magnet->calculate(MessageText);
 
     for (QWidget* c : {static_cast<QWidget*>(DateEdit), static_cast<QWidget*>(LonEdit),
                        static_cast<QWidget*>(LatEdit), static_cast<QWidget*>(XEdit),
@@ -344,7 +339,7 @@ void TMainForm::ShowValue(QWidget* control) {
         const bool isLon = control == LonEdit;
         const double deg = isLon ? lon : lat;
         const double whole = std::trunc(deg);
-        (isLon ? LonDecimal : LatDecimal)->setText(format("%10.5f°", deg));
+        ShowDecimalDegrees();
         (isLon ? LonEditMinutes : LatEditMinutes)->writeText(format("%6.3f", (deg - whole) * 60));
         (isLon ? SkipLon : SkipLat) = true;
         (isLon ? LonEdit : LatEdit)->writeText(format("%4d", truncToInt(whole)));
@@ -362,26 +357,15 @@ void TMainForm::ShowValue(QWidget* control) {
         ElevEdit->writeText(format("%8.2f", Elevation * 1000));
     } else if (control == DecValue) {
         if (ModelComputed)
-            DecValue->setText(format("%6.2f", Magnet->declination * RadToDeg));
+            DecValue->setText(sided(Magnet->declination * RadToDeg, 2, "E", "W"));
         else
             DecValue->clear();
         DrawCompass();
         ShowBearingValues();
     } else if (control == ConValue) {
-        ConValue->setText(format("%6.2f", Projection->convergence(Longitude, Latitude) * RadToDeg));
+        ConValue->setText(sided(Model.Convergence() * RadToDeg, 2, "E", "W"));
         ShowBearingValues();
     }
-}
-
-double TMainForm::GridMagneticAngle() const {
-    if (!ModelComputed || !Magnet || Magnet->declination == kUndeterminedAngle)
-        return std::nan("");
-    double angle = double(Magnet->declination) - Projection->convergence(Longitude, Latitude);
-    if (angle > Pi)
-        angle -= 2 * Pi;
-    else if (angle <= -Pi)
-        angle += 2 * Pi;
-    return angle;
 }
 
 void TMainForm::ShowBearingValues() {
@@ -389,6 +373,7 @@ void TMainForm::ShowBearingValues() {
     if (std::isnan(gma)) {
         GridMagValue->clear();
         DecChangeValue->clear();
+        DecUncValue->clear();
         CautionValue->clear();
         return;
     }
@@ -397,13 +382,22 @@ void TMainForm::ShowBearingValues() {
     const bool subtract = gma < 0 && shown >= 0.005;
     GridMagValue->setText(
         QString::asprintf("Magnetic to grid: %s %.2f°", subtract ? "subtract" : "add", shown));
-    const float change = Magnet->declination_change();
+    const double change = Model.DeclinationChange();
     if (std::isnan(change))
         DecChangeValue->clear();
     else
-        DecChangeValue->setText(
-            QString::asprintf("Annual change: %+.3f°/year", double(change) * RadToDeg));
-    switch (compassCaution(Magnet->horizontal)) {
+        DecChangeValue->setText("Annual change: " + sided(change * RadToDeg, 3, "E", "W") +
+                                " per year");
+    // WMM2025's published uncertainty; near the magnetic poles the warning stands in its place.
+    const double uncertainty = Model.DeclinationUncertaintyDeg();
+    if (!std::isnan(uncertainty))
+        DecUncValue->setText(QString::asprintf("Declination: ± %.2f°", uncertainty));
+    else if (familyOf(*Magnet) == ModelFamily::Wmm2025 &&
+             Model.Caution() == CompassCaution::Warning)
+        DecUncValue->setText("Declination: compass unusable here");
+    else
+        DecUncValue->clear();
+    switch (Model.Caution()) {
     case CompassCaution::Warning:
         CautionValue->setText("Warning: horizontal field below 2000 nT, near a magnetic pole: "
                               "the compass is unusable here");
@@ -422,31 +416,40 @@ void TMainForm::ClearResults() {
     ConValue->clear();
     GridMagValue->clear();
     DecChangeValue->clear();
+    DecUncValue->clear();
     CautionValue->clear();
 }
 
+void TMainForm::ShowDecimalDegrees() {
+    LonDecimal->setText(sided(Longitude * RadToDeg, 5, "E", "W"));
+    LatDecimal->setText(sided(Latitude * RadToDeg, 5, "N", "S"));
+}
+
+void TMainForm::ShowMgrs() {
+    const std::string reference = Model.MgrsReference();
+    if (reference.empty())
+        MgrsValue->clear();
+    else
+        MgrsValue->setText((Datum == kFallbackDatum ? "MGRS: " : "MGRS (WGS 84): ") +
+                           QString::fromStdString(reference));
+}
+
 void TMainForm::SetModelSet(ModelSet set) {
-    Models = set;
-    if (!(DecimalDate >= kFirstModelDate && DecimalDate <= kLastModelDate))
-        return; // the results stay empty until a date in range is entered
-    Magnet->longitude = static_cast<float>(Longitude);
-    Magnet->latitude = static_cast<float>(Latitude);
-    Magnet->elevation = static_cast<float>(Elevation);
-    ModelToDate();
-    ShowResults();
+    if (Model.SetModelSet(set))
+        ShowResults();
 }
 
 void TMainForm::ShowGrid(bool show) {
     SkipEasting = true;
     SkipNorthing = true;
     if (show) {
-        LonDecimal->setText(format("%10.5f°", std::fabs(Longitude) * RadToDeg));
-        LatDecimal->setText(format("%10.5f°", std::fabs(Latitude) * RadToDeg));
+        ShowDecimalDegrees();
         ShowValue(XEdit);
         ShowValue(YEdit);
+        ShowMgrs();
     } else {
-        Easting = 0;
-        Northing = 0;
+        Model.ClearGrid();
+        MgrsValue->clear();
         XEdit->writeText(QString());
         YEdit->writeText(QString());
     }
@@ -458,27 +461,15 @@ void TMainForm::ShowGeographic(bool show) {
     if (show) {
         ShowValue(LonEdit);
         ShowValue(LatEdit);
+        ShowMgrs();
     } else {
         SkipZone = true;
-        Longitude = 0;
-        Latitude = 0;
-        Zone = 0;
+        Model.ClearGeographic();
+        MgrsValue->clear();
         LonEdit->writeText(QString());
         LatEdit->writeText(QString());
         ZoneEdit->writeText(QString());
     }
-}
-
-void TMainForm::RebuildProjection() {
-    Projection = std::make_unique<utm>(Datum, Longitude, Latitude);
-}
-
-void TMainForm::RunModel() {
-    Magnet->longitude = static_cast<float>(Longitude);
-    Magnet->latitude = static_cast<float>(Latitude);
-    Magnet->elevation = static_cast<float>(Elevation);
-    if (Magnet->calculate(MessageText))
-        ModelComputed = true;
 }
 
 void TMainForm::ShowResults() {
@@ -486,93 +477,82 @@ void TMainForm::ShowResults() {
     ShowValue(ConValue);
 }
 
-void TMainForm::ModelToDate() {
-    Magnet->date = DecimalDate;
-    if (familyOf(*Magnet) != modelFamilyFor(DecimalDate, Models) || !Magnet->calculate(MessageText))
-        ReplaceModel();
-    else
-        ModelComputed = true;
-}
-
-void TMainForm::ReplaceModel() {
-    const float lon = static_cast<float>(Longitude);
-    const float lat = static_cast<float>(Latitude);
-    const float elev = static_cast<float>(Elevation);
-    Magnet = makeModel(DecimalDate, lon, lat, elev, MessageText, Models);
-    // The constructor's own calculate reports nothing; asking again with the same inputs tells
-    // whether the new model has outputs.
-    ModelComputed = Magnet->calculate(MessageText);
+void TMainForm::ShowZone() {
+    SkipZone = true;
+    ShowValue(ZoneEdit);
 }
 
 void TMainForm::GeographicUpdate(bool placeMarker) {
-    if (Projection->outside_zone(Longitude, Latitude)) { // G1
-        SkipZone = true;
-        RebuildProjection();
-        Zone = Projection->get_zone();
-        ShowValue(ZoneEdit);
-    }
-    Projection->forward(Longitude, Latitude, Easting, Northing); // G2
-    ShowGrid(true);                                              // G3
-    RunModel();                                                  // G4
-    ShowResults();                                               // G5
-    if (placeMarker && !MarkerSuspended)                         // G6
+    if (Model.GeographicUpdate()) // G1, G2, G4 in the model
+        ShowZone();
+    ShowGrid(true);                      // G3
+    ShowResults();                       // G5
+    if (placeMarker && !MarkerSuspended) // G6
         PlaceMarker();
 }
 
 void TMainForm::LonEditChange(EditField* sender) {
     if (!SkipLon) {
-        Longitude = GetEditValue(sender);
-        if (!(Longitude >= -Pi && Longitude <= Pi))
+        bool zoneChanged = false;
+        if (!Model.SetLongitude(GetEditValue(sender), zoneChanged)) {
             ShowGrid(false);
-        else
-            GeographicUpdate(true);
+        } else {
+            if (zoneChanged)
+                ShowZone();
+            ShowGrid(true);
+            ShowResults();
+            if (!MarkerSuspended)
+                PlaceMarker();
+        }
     }
     SkipLon = false;
 }
 
 void TMainForm::LatEditChange(EditField* sender) {
     if (!SkipLat) {
-        Latitude = GetEditValue(sender);
-        if (!(Latitude >= -HalfPi && Latitude <= HalfPi))
+        bool zoneChanged = false;
+        if (!Model.SetLatitude(GetEditValue(sender), zoneChanged)) {
             ShowGrid(false);
-        else
-            GeographicUpdate(true);
+        } else {
+            if (zoneChanged)
+                ShowZone();
+            ShowGrid(true);
+            ShowResults();
+            if (!MarkerSuspended)
+                PlaceMarker();
+        }
     }
     SkipLat = false;
 }
 
 void TMainForm::XEditChange(EditField* sender) {
     if (!SkipEasting) {
-        Easting = GetEditValue(sender);
+        const double easting = GetEditValue(sender);
         SkipZone = true;
-        Projection->inverse(Easting, Northing, Longitude, Latitude);
-        if (Projection->outside_zone(Longitude, Latitude)) {
-            if (EastingStepped) {
-                RebuildProjection();
-                Projection->forward(Longitude, Latitude, Easting, Northing);
-                ShowGrid(true);
-                ShowGeographic(true);
-                Zone = Projection->get_zone();
-                ShowValue(ZoneEdit);
-                RunModel();
-                ShowResults();
-                if (!MarkerSuspended)
-                    PlaceMarker();
-            } else {
-                SkipLon = true;
-                SkipLat = true;
-                LonEdit->writeText(QString());
-                LatEdit->writeText(QString());
-                ZoneEdit->writeText(QString());
-            }
-        } else {
+        switch (Model.SetEasting(easting, EastingStepped)) {
+        case CalculatorModel::EastingOutcome::NextZone:
+            ShowGrid(true);
             ShowGeographic(true);
-            Zone = Projection->get_zone();
             ShowValue(ZoneEdit);
-            RunModel();
             ShowResults();
             if (!MarkerSuspended)
                 PlaceMarker();
+            break;
+        case CalculatorModel::EastingOutcome::LeftZone:
+            SkipLon = true;
+            SkipLat = true;
+            LonEdit->writeText(QString());
+            LatEdit->writeText(QString());
+            ZoneEdit->writeText(QString());
+            MgrsValue->clear();
+            break;
+        case CalculatorModel::EastingOutcome::InZone:
+            ShowGeographic(true);
+            ShowValue(ZoneEdit);
+            ShowResults();
+            if (!MarkerSuspended)
+                PlaceMarker();
+            break;
         }
     }
     SkipEasting = false;
@@ -581,18 +561,11 @@ void TMainForm::XEditChange(EditField* sender) {
 
 void TMainForm::YEditChange(EditField* sender) {
     if (!SkipNorthing) {
-        Northing = GetEditValue(sender);
-        Projection->inverse(Easting, Northing, Longitude, Latitude);
-        if (Projection->outside_zone(Longitude, Latitude)) {
-            SkipZone = true;
-            RebuildProjection();
-            Zone = Projection->get_zone();
-            ShowValue(ZoneEdit);
-            Projection->forward(Longitude, Latitude, Easting, Northing);
+        if (Model.SetNorthing(GetEditValue(sender))) {
+            ShowZone();
             ShowGrid(true);
         }
         ShowGeographic(true);
-        RunModel();
         ShowResults();
         if (!MarkerSuspended)
             PlaceMarker();
@@ -602,37 +575,19 @@ void TMainForm::YEditChange(EditField* sender) {
 
 void TMainForm::ZoneEditChange() {
     if (!SkipZone) {
-        const std::int32_t old = Zone;
-        Zone = truncToInt(GetEditValue(ZoneEdit));
-        if (Zone == 0) {
-            // Zone 0 does not exist: it is stepped over toward the other hemisphere's zone 1.
-            Zone = old > 0 ? -1 : (old < 0 ? 1 : 0);
-            SkipZone = true;
-            ShowValue(ZoneEdit);
-        }
-        if (Zone < -60 || Zone > 60) {
+        const CalculatorModel::ZoneOutcome outcome =
+            Model.SetZone(truncToInt(GetEditValue(ZoneEdit)));
+        if (outcome.steppedOverZero)
+            ShowZone();
+        if (outcome.outOfRange) {
             ShowGeographic(false);
         } else {
-            // The zone's western edge, moved 0.0001 rad east into the zone.
-            Longitude = (std::abs(Zone) - 31) * 6 * DegToRad + 0.0001;
-            if ((Latitude < 0 && Zone > 0) || (Latitude > 0 && Zone < 0))
-                Latitude = -Latitude;
-            if ((East && Zone >= -30 && Zone <= 30) || (!East && (Zone > 30 || Zone < -30))) {
-                East = !East;
+            if (outcome.quarterChanged) {
                 ContinentSwitch->setCurrentIndex(2 * North + East);
                 ShowQuarter();
             }
-            if ((North && Zone < 0) || (!North && Zone > 0)) {
-                North = !North;
-                ContinentSwitch->setCurrentIndex(2 * North + East);
-                ShowQuarter();
-            }
-            RebuildProjection();
-            // The grid position stays and is read again in the new zone.
-            Projection->inverse(Easting, Northing, Longitude, Latitude);
             ShowGeographic(true);
             ShowGrid(true);
-            RunModel();
             ShowResults();
             if (!MarkerSuspended)
                 PlaceMarker();
@@ -643,39 +598,27 @@ void TMainForm::ZoneEditChange() {
 
 void TMainForm::DateEditChange() {
     if (!SkipDate) {
-        DecimalDate = static_cast<float>(GetEditValue(DateEdit));
-        if (!(DecimalDate >= kFirstModelDate && DecimalDate <= kLastModelDate)) {
-            DecimalDate = 0.0f;
-            ClearResults();
-        } else {
-            ModelToDate();
+        if (Model.SetDate(static_cast<float>(GetEditValue(DateEdit))))
             ShowResults();
-        }
+        else
+            ClearResults();
     }
     SkipDate = false;
 }
 
 void TMainForm::ElevEditChange() {
     if (!SkipElevation) {
-        Elevation = GetEditValue(ElevEdit);
-        if (!(Elevation >= -1.0 && Elevation <= 600.0)) {
-            Elevation = 0.0;
-            ClearResults();
-        } else {
-            RunModel();
+        if (Model.SetElevation(GetEditValue(ElevEdit)))
             ShowResults();
-        }
+        else
+            ClearResults();
     }
     SkipElevation = false;
 }
 
 void TMainForm::DatumSwitchChange() {
     if (!SkipDatum) {
-        const std::int32_t old = Datum;
-        Datum = DatumSwitch->currentIndex();
-        RebuildProjection();
-        Projection->shift_from_datum(old, Longitude, Latitude, Elevation);
-        Projection->forward(Longitude, Latitude, Easting, Northing);
+        Model.SetDatum(DatumSwitch->currentIndex());
         ShowGeographic(true);
         ShowGrid(true);
     }
@@ -684,22 +627,11 @@ void TMainForm::DatumSwitchChange() {
 
 void TMainForm::ContinentSwitchChange() {
     SkipZone = true;
-    const int index = ContinentSwitch->currentIndex();
-    East = index % 2;
-    North = index / 2;
-    if ((East && Longitude < 0) || (!East && Longitude > 0))
-        Longitude = -Longitude;
-    if ((North && Latitude < 0) || (!North && Latitude > 0))
-        Latitude = -Latitude;
-    if (Projection->outside_zone(Longitude, Latitude)) {
-        RebuildProjection();
-        Zone = Projection->get_zone();
+    if (Model.SetQuarter(ContinentSwitch->currentIndex())) {
         ShowValue(ZoneEdit);
         ShowGeographic(true);
     }
-    Projection->forward(Longitude, Latitude, Easting, Northing);
     ShowGrid(true);
-    RunModel();
     ShowResults();
     ShowQuarter();
     if (!MarkerSuspended)
@@ -794,8 +726,8 @@ void TMainForm::DrawCompass() {
         p.drawLine(35, 35, 35 + a, 35 - b);
     };
     ray(0.0, 22, Qt::black, 1);
-    if (Projection) {
-        const double c = Projection->convergence(Longitude, Latitude);
+    {
+        const double c = Model.Convergence();
         if (std::isfinite(c))
             ray(c, 26, Qt::blue, 1);
     }
@@ -865,12 +797,8 @@ void TMainForm::ShowQuarter() {
 }
 
 void TMainForm::PixelToPosition(MapImage* image, int x, int y) {
-    const bool west = image == UTM_NW || image == UTM_SW;
-    const bool north = image == UTM_NW || image == UTM_NE;
-    const double lonDeg = west ? -(540 - x) / 3.0 : x / 3.0;
-    const double latDeg = north ? (240 - y) / 3.0 : -y / 3.0;
-    Longitude = std::clamp(lonDeg * DegToRad, -Pi, Pi);
-    Latitude = std::clamp(latDeg * DegToRad, -HalfPi, HalfPi);
+    Model.PositionAtPixel(image == UTM_NW || image == UTM_SW, image == UTM_NW || image == UTM_NE, x,
+                          y);
 }
 
 void TMainForm::UTM_MapMouseDown(MapImage* sender, int, int) {
@@ -906,28 +834,13 @@ void TMainForm::FormActivate() {
     ShowValue(DateEdit);
     ShowValue(ElevEdit);
     ShowGeographic(true);
-    if (Projection->outside_zone(Longitude, Latitude) || Projection->datum_index() != Datum) {
-        SkipZone = true;
+    if (Model.Activate()) {
         SkipDatum = true;
-        RebuildProjection();
         DatumSwitch->setCurrentIndex(Datum);
-        Zone = Projection->get_zone();
-        ShowValue(ZoneEdit);
+        ShowZone();
         SkipDatum = false;
     }
-    Projection->forward(Longitude, Latitude, Easting, Northing);
     ShowGrid(true);
-    RunModel();
-    // The start position may bring its own date (the saved settings); the model follows it, so
-    // that the declination shown belongs to the date shown.
-    if (Magnet->date != DecimalDate) {
-        if (DecimalDate >= kFirstModelDate && DecimalDate <= kLastModelDate)
-            ModelToDate();
-        else
-            ModelComputed = false; // no model answers for the date shown
-    }
-    North = Latitude > 0 ? 1 : 0;
-    East = Longitude > 0 ? 1 : 0;
     ContinentSwitch->setCurrentIndex(2 * North + East);
     ShowQuarter();
     ShowResults();

@@ -13,6 +13,7 @@
 // frame (menu commands, start position, saved settings) and the tests read and set them.
 #pragma once
 
+#include "calculator/app/calculatormodel.h"
 #include "calculator/app/fields.h"
 #include "calculator/app/mapimage.h"
 #include "calculator/app/messagesink.h"
@@ -20,11 +21,11 @@
 #include "calculator/fieldmodel/modelchoice.h"
 #include "calculator/geodesy/projection.h"
 
-#include <QDateTime>
 #include <QMainWindow>
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -58,32 +59,36 @@ public:
     // The annual change of the declination, the grid-magnetic angle ("Magnetic to grid: add
     // 3.12°") and the compass caution; empty while the declination is.
     QLabel *DecChangeValue, *GridMagValue, *CautionValue;
+    // WMM2025's declination uncertainty ("Declination: ± 0.37°") and the MGRS reference of the
+    // position on WGS 84 ("MGRS (WGS 84): 10T ER 97168 20358" when the datum is another).
+    QLabel *DecUncValue, *MgrsValue;
     QComboBox *ContinentSwitch, *DatumSwitch;
     MapImage* Compass;
 
-    // State.
-    std::int32_t Datum = 13;         // datum index 0..22
-    std::unique_ptr<magnet1> Magnet; // magnet1, magnet2, magnet_igrf14 or magnet_wmm2025
-    ModelSet Models = ModelSet::Designed; // the Options setting "Latest models for past dates"
-    std::unique_ptr<utm> Projection; // the zone of the current position
-    double Longitude = 0.0;          // radians, east positive
-    double Latitude = 0.0;           // radians, north positive
-    double Easting = 0.0;            // metres
-    double Northing = 0.0;           // metres
-    double Elevation = 0.0;          // km
-    float DecimalDate = 0.0f;        // years; a day is (day of the year from 0) / 365
-    QDateTime StartTime;             // when the window was built
-    std::int32_t Zone = 0;           // signed zone shown in ZoneEdit, negative south
+    // State: the model holds it; the window's names refer to the model's members.
+    CalculatorModel Model;
+    std::int32_t& Datum = Model.Datum;                   // datum index 0..22
+    std::unique_ptr<magnet1>& Magnet = Model.Magnet;     // the field model of the date
+    ModelSet& Models = Model.Models;                     // "Latest models for past dates"
+    std::unique_ptr<utm>& Projection = Model.Projection; // the zone of the current position
+    double& Longitude = Model.Longitude;                 // radians, east positive
+    double& Latitude = Model.Latitude;                   // radians, north positive
+    double& Easting = Model.Easting;                     // metres
+    double& Northing = Model.Northing;                   // metres
+    double& Elevation = Model.Elevation;                 // km
+    float& DecimalDate = Model.DecimalDate;              // years
+    std::time_t& StartTime = Model.StartTime;            // when the window was built
+    std::int32_t& Zone = Model.Zone;                     // signed zone shown in ZoneEdit
+    std::int32_t& East = Model.East;   // 1: the world quarter lies east of Greenwich
+    std::int32_t& North = Model.North; // 1: the world quarter lies north of the equator
+    // True once a calculate of the current model succeeded; until then the declination is
+    // shown empty and the compass without a needle.
+    bool& ModelComputed = Model.ModelComputed;
+    char (&MessageText)[64] = Model.MessageText; // the model's failure message
     bool SkipLon = true, SkipLat = true, SkipEasting = true, SkipNorthing = true;
     bool SkipZone = true, SkipDate = true, SkipElevation = true;
     bool SkipDatum = false;
     bool EastingStepped = false; // the easting change came from the kilometre arrows
-    std::int32_t East = 0;       // 1: the world quarter lies east of Greenwich
-    std::int32_t North = 1;      // 1: the world quarter lies north of the equator
-    // True once a calculate of the current model succeeded; until then the declination is
-    // shown empty and the compass without a needle.
-    bool ModelComputed = false;
-    char MessageText[64] = {}; // the model's failure message
 
     // The map marker: a 5 x 5 square, index 5 x row + column.
     std::array<QRgb, 25> MarkerPattern;
@@ -130,10 +135,8 @@ public:
     // Chooses the models that answer (Options > "Latest models for past dates"): the model is
     // replaced when another family answers for the date now, and the results are shown again.
     void SetModelSet(ModelSet set);
-    // Grid-magnetic angle, radians: declination minus convergence, what a magnetic bearing
-    // needs added to become a grid bearing, within (-pi, pi]. NaN while the declination is
-    // unknown.
-    double GridMagneticAngle() const;
+    // The model's grid-magnetic angle, radians (calculatormodel.h).
+    double GridMagneticAngle() const { return Model.GridMagneticAngle(); }
     void ShowGrid(bool show);
     void ShowGeographic(bool show);
     void DrawCompass();
@@ -156,15 +159,12 @@ protected:
 private:
     void buildControls();
     void InitControls();
-    void RunModel();          // G4
-    void ShowResults();       // G5
-    void RebuildProjection(); // new utm for Datum at the current position
-    void ReplaceModel();      // a model of the right class for DecimalDate
-    // Brings the model to DecimalDate: replaced when another family answers for the date or
-    // the model's own date check fails.
-    void ModelToDate();
-    void ShowBearingValues(); // DecChangeValue, GridMagValue, CautionValue
-    void ClearResults();      // empties every result label
+    void ShowResults();        // G5
+    void ShowZone();           // ZoneEdit from Zone, its change swallowed
+    void ShowDecimalDegrees(); // LonDecimal, LatDecimal with their hemisphere letters
+    void ShowMgrs();           // MgrsValue
+    void ShowBearingValues();  // DecChangeValue, GridMagValue, CautionValue, MgrsValue
+    void ClearResults();       // empties every result label
     void PixelToPosition(MapImage* image, int x, int y);
     MapImage* VisibleMap(std::initializer_list<MapImage*> order) const;
     void RestoreMarkerPixels(MapImage* image);

@@ -1,6 +1,7 @@
 // The batch calculator's arguments, line parsing, field columns and the batch loop.
 #include "cli_core.h"
 
+#include "calculator/app/calculatormodel.h"
 #include "calculator/fieldmodel/magnet.h"
 #include "calculator/geodesy/datums.h"
 #include "geodesy_columns.h"
@@ -135,7 +136,7 @@ std::string helpText() {
            "  --models latest   IGRF-14 for every date from 1900.0 to 2025.0, WMM2025 after\n"
            "\n"
            "Writes one line per input line:\n"
-           "  DECL INCL H F MODEL ZONE EASTING NORTHING CONV DDECL COMPASS GMA\n"
+           "  DECL INCL H F MODEL ZONE EASTING NORTHING CONV DDECL COMPASS GMA MGRS DUNC\n"
            "    DECL, INCL  declination (east positive) and inclination (down positive),\n"
            "                degrees; nan where the angle cannot be determined\n"
            "    H, F        horizontal and total intensity, nT\n"
@@ -149,6 +150,13 @@ std::string helpText() {
            "                magnetic poles)\n"
            "    GMA         grid-magnetic angle, degrees: add it to a magnetic bearing to get\n"
            "                the grid bearing (subtract it when negative)\n"
+           "    MGRS        MGRS grid reference of the position moved to WGS 84 by the\n"
+           "                datum shift, 1 m (ten digits, truncated), four words such as\n"
+           "                10T ER 97168 20358 (UPS near the poles: Z AH 12345 67890);\n"
+           "                - where there is none\n"
+           "    DUNC        WMM2025 only: the declination's uncertainty, degrees,\n"
+           "                sqrt(0.26^2 + (5417 nT / H)^2); warning where H is below\n"
+           "                2000 nT; empty for the other models\n"
            "\n"
            "--inverse reads EASTING NORTHING ZONE [DATUM] and writes LON LAT (degrees).\n"
            "--shift FROM TO reads LON LAT ELEV_M on datum FROM and writes them on datum TO.\n"
@@ -227,19 +235,15 @@ std::optional<Position> parsePosition(std::span<const std::string_view> fields,
 }
 
 std::optional<FieldColumns> computeField(const Position& position, std::string& error,
-                                         ModelSet models) {
-    // The model works in single precision: radians, km, decimal year.
-    const float date = static_cast<float>(position.date);
-    const float longitude = static_cast<float>(position.longitudeDeg * kRadPerDeg);
-    const float latitude = static_cast<float>(position.latitudeDeg * kRadPerDeg);
-    const float elevation = static_cast<float>(position.elevationM / 1000.0);
-
-    char message[kMessageBufferSize] = {};
-    const std::unique_ptr<magnet1> model =
-        makeModel(date, longitude, latitude, elevation, message, models);
-    // The constructor's calculation leaves no result flag; asking again does.
-    if (!model->calculate(message)) {
-        std::string_view text(message);
+                                         ModelSet models, int datum) {
+    // The calculator's model of a position typed from scratch; the field model works in single
+    // precision: radians, km, decimal year.
+    const CalculatorModel calculator(
+        position.longitudeDeg * kRadPerDeg, position.latitudeDeg * kRadPerDeg,
+        position.elevationM / 1000.0, static_cast<float>(position.date), datum, models);
+    const magnet1* model = calculator.Magnet.get();
+    if (!calculator.ModelComputed) {
+        std::string_view text(calculator.MessageText);
         if (!text.empty() && text.back() == '\n')
             text.remove_suffix(1);
         error = std::string(text);
@@ -256,6 +260,9 @@ std::optional<FieldColumns> computeField(const Position& position, std::string& 
             ? std::numeric_limits<double>::quiet_NaN()
             : static_cast<double>(model->declination_change()) * kDegPerRad;
     columns.caution = compassCaution(model->horizontal);
+    columns.declinationUncertaintyDeg = calculator.DeclinationUncertaintyDeg();
+    columns.uncertaintyModel = familyOf(*model) == ModelFamily::Wmm2025;
+    columns.mgrs = calculator.MgrsReference();
     return columns;
 }
 
@@ -274,14 +281,22 @@ std::string formatBearingColumns(const FieldColumns& c, double convergenceDeg) {
     const char* caution = c.caution == CompassCaution::Warning   ? "warning"
                           : c.caution == CompassCaution::Caution ? "caution"
                                                                  : "ok";
-    // Grid bearing = magnetic bearing + declination - convergence.
-    double gma = c.declinationDeg - convergenceDeg;
-    if (gma > 180.0)
-        gma -= 360.0;
-    else if (gma <= -180.0)
-        gma += 360.0;
+    const double gma =
+        gridMagneticAngle(c.declinationDeg * kRadPerDeg, convergenceDeg * kRadPerDeg) * kDegPerRad;
     char text[96];
     std::snprintf(text, sizeof text, "%.4f %s %.6f", c.declinationChangeDegPerYear, caution, gma);
+    return text;
+}
+
+std::string formatReferenceColumns(const FieldColumns& c) {
+    std::string text = " " + (c.mgrs.empty() ? std::string("-") : c.mgrs);
+    if (!std::isnan(c.declinationUncertaintyDeg)) {
+        char number[32];
+        std::snprintf(number, sizeof number, " %.2f", c.declinationUncertaintyDeg);
+        text += number;
+    } else if (c.uncertaintyModel && c.caution == CompassCaution::Warning) {
+        text += " warning";
+    }
     return text;
 }
 
@@ -314,12 +329,13 @@ LineResult processLine(std::string_view line, const Options& options) {
             return {false, "error: datum outside 0 to 22: " + std::string(fields[4])};
         datum = *d;
     }
-    const auto field = computeField(*position, error, options.models);
+    const auto field = computeField(*position, error, options.models, datum);
     if (!field)
         return {false, "error: " + error};
     const GridColumns grid = computeGrid(position->longitudeDeg, position->latitudeDeg, datum);
     return {true, formatFieldColumns(*field) + " " + formatGridColumns(grid) + " " +
-                      formatBearingColumns(*field, grid.convergenceDeg)};
+                      formatBearingColumns(*field, grid.convergenceDeg) +
+                      formatReferenceColumns(*field)};
 }
 
 int runBatch(std::istream& in, std::ostream& out, const Options& options) {

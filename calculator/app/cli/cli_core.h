@@ -9,20 +9,23 @@
 //   longitude and latitude in decimal degrees (east and north positive), the decimal year,
 //   the height above the ellipsoid in metres (default 0) and the datum index 0 to 22 (default
 //   the --datum option, else 13, "North American 1927").
-// Output line: DECL INCL H F MODEL ZONE EASTING NORTHING CONV DDECL COMPASS GMA
+// Output line: DECL INCL H F MODEL ZONE EASTING NORTHING CONV DDECL COMPASS GMA MGRS DUNC
 //   declination and inclination in degrees (6 decimals), horizontal and total intensity in nT
 //   (3 decimals), the name of the coefficient set used, then the UTM zone, easting, northing
 //   and grid convergence of the position on the datum (geodesy_columns.h), then the annual
 //   change of the declination (degrees per year, 4 decimals), the compass caution ("ok",
 //   "caution" below 6000 nT horizontal intensity, "warning" below 2000 nT) and the
 //   grid-magnetic angle, declination minus convergence (degrees, 6 decimals): the angle to add
-//   to a magnetic bearing to get a grid bearing.
+//   to a magnetic bearing to get a grid bearing; then the MGRS reference of the position moved
+//   to WGS 84 (four words, "10T ER 97168 20358", or "-") and, for WMM2025 only, the
+//   declination's uncertainty in degrees (2 decimals; "warning" in the blackout zones).
 // --inverse, --shift and --report choose the other modes of geodesy_columns.h.
 // A line that cannot be computed answers "error: <reason>"; a blank line answers a blank line.
 
 #include "calculator/fieldmodel/modelchoice.h"
 
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,7 +52,7 @@ struct Options {
     bool listDatums = false;              // --list-datums
     ModelSet models = ModelSet::Designed; // --models designed|latest
     int datum = kDefaultDatumIndex;       // --datum N|NAME: for lines without a DATUM column
-    int shiftFrom = 0;              // --shift FROM TO
+    int shiftFrom = 0;                    // --shift FROM TO
     int shiftTo = 0;
     std::vector<std::string> reportArguments; // the values after --report
 };
@@ -85,9 +88,14 @@ struct FieldColumns {
     double inclinationDeg = 0; // NaN when the model cannot determine it
     double horizontalNt = 0;
     double totalNt = 0;
-    std::string model; // model_name of the coefficient set
+    std::string model;                      // model_name of the coefficient set
     double declinationChangeDegPerYear = 0; // NaN when the declination cannot be determined
     CompassCaution caution = CompassCaution::None;
+    double declinationUncertaintyDeg =
+        std::numeric_limits<double>::quiet_NaN(); // NaN unless the model is WMM2025 (and H >= 2000
+                                                  // nT)
+    bool uncertaintyModel = false;                // the model publishes an uncertainty (WMM2025)
+    std::string mgrs; // MGRS reference on WGS 84; empty where there is none
 };
 
 // Whitespace-separated fields of a line (spaces, tabs, a trailing carriage return).
@@ -104,8 +112,10 @@ std::optional<Position> parsePosition(std::span<const std::string_view> fields, 
 // (modelchoice.h): magnet1 below 2000.0, magnet2 from 2000.0 to 2005.0, IGRF-14 to 2025.0 and
 // WMM2025 to 2030.0; with ModelSet::Latest IGRF-14 from 1900.0. On failure sets `error` to the
 // model's message.
+// The position lies on `datum` (0..22); the MGRS column moves it to WGS 84 first.
 std::optional<FieldColumns> computeField(const Position& position, std::string& error,
-                                         ModelSet models = ModelSet::Designed);
+                                         ModelSet models = ModelSet::Designed,
+                                         int datum = kDefaultDatumIndex);
 
 // The text of --list-datums: one line per datum, "INDEX  NAME  ELLIPSOID".
 std::string datumListText();
@@ -116,6 +126,10 @@ std::string formatFieldColumns(const FieldColumns& columns);
 // "DDECL COMPASS GMA": annual change, compass caution and grid-magnetic angle, from the field
 // columns and the grid convergence (degrees, positive where grid north lies east of true north).
 std::string formatBearingColumns(const FieldColumns& columns, double convergenceDeg);
+
+// " MGRS[ DUNC]": the reference columns, each with its leading blank; DUNC is left out for
+// models without a published uncertainty.
+std::string formatReferenceColumns(const FieldColumns& columns);
 
 struct LineResult {
     bool ok = true;   // false for an error line

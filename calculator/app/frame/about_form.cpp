@@ -38,7 +38,7 @@ TAbout_form::TAbout_form(QWidget* parent, const QString& programPath) : QDialog(
         label->setGeometry(where);
         return label;
     };
-    TitleLabel = makeLabel("TitleLabel", QStringLiteral("A Devavudava Zuvozido Dudadivede"),
+    TitleLabel = makeLabel("TitleLabel", QStringLiteral("Kestrin - declination and UTM calculator"),
                            QRect(48, 8, 352, 20));
     Version = makeLabel("Version", QStringLiteral("Version"), QRect(48, 32, 352, 20));
     copyrightCtrl = makeLabel("copyrightCtrl", QString(), QRect(48, 56, 352, 34));

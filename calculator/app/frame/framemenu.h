@@ -51,6 +51,6 @@ public:
 };
 
 // The application title, shown where the desktop shows the program itself.
-inline constexpr const char* applicationTitle = "Devavudava Zuvozido Dudadivede";
+inline constexpr const char* applicationTitle = "Kestrin - declination and UTM calculator";
 
 } // namespace kestrin

@@ -79,8 +79,7 @@ void MainFormFrame::setMessageSink(MessageSink* sink) {
 }
 
 void MainFormFrame::takeStartPosition(TMainForm& form) {
-    const float dateAtStart = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
-    const StartPosition p = mFrame->startPosition(dateAtStart);
+    const StartPosition p = mFrame->startPosition(form.Model.StartDate());
     form.Longitude = p.longitudeRad;
     form.Latitude = p.latitudeRad;
     if (p.fromSettings) {
@@ -120,8 +119,7 @@ ReportValues MainFormFrame::reportValues() const {
     v.eastingM = mForm.Easting;
     v.northingM = mForm.Northing;
     v.zone = mForm.Zone;
-    v.convergenceRad =
-        mForm.Projection ? mForm.Projection->convergence(mForm.Longitude, mForm.Latitude) : 0.0;
+    v.convergenceRad = mForm.Projection ? mForm.Model.Convergence() : 0.0;
     return v;
 }
 
@@ -133,7 +131,7 @@ void MainFormFrame::FileSaveClick() {
 
 void MainFormFrame::TodayClick() {
     // The day the window was made, not the day of the click.
-    mForm.DecimalDate = todayDecimalDate(std::time_t(mForm.StartTime.toSecsSinceEpoch()));
+    mForm.DecimalDate = mForm.Model.StartDate();
     mForm.ShowValue(mForm.DateEdit);
 }
 

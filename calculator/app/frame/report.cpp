@@ -1,4 +1,4 @@
-// The text report, its file, the decimal date arithmetic and the projection information text.
+// The text report, its file, the day of a decimal date and the projection information text.
 #include "report.h"
 
 #include <QFile>
@@ -67,13 +67,6 @@ bool writeReport(const QString& path, const ReportValues& values) {
     const std::string text = reportText(values);
     file.write(text.data(), qint64(text.size()));
     return true;
-}
-
-float todayDecimalDate(std::time_t moment) {
-    std::tm local{};
-    localtime_r(&moment, &local);
-    // 0.0027397260273972603 = 1 / 365
-    return float(1900 + local.tm_year + local.tm_yday * 0.0027397260273972603);
 }
 
 std::string projectionInfoText(const std::string& projectionReport, const std::string& modelName) {

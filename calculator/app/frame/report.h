@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <ctime>
 #include <string>
 
 namespace kestrin {
@@ -27,10 +26,10 @@ struct ReportValues {
 
 // Day of the year that a decimal date's fraction expresses: the whole part of
 // (date - year) x 365, with the year the date's whole part toward zero. This
-// is the inverse of todayDecimalDate's convention (day counted from 0, divided
-// by 365); a date up to 1/32 day below a day's start, which is how a float
-// often holds that start, counts as that day. A date beyond the 32-bit range
-// or NaN gives year 0 and day 0.
+// is the inverse of the calculator's decimal date of a day (decimalDateOf in
+// calculator/app/calculatormodel.h: day counted from 0, divided by 365); a date up to 1/32 day
+// below a day's start, which is how a float often holds that start, counts as that day. A date
+// beyond the 32-bit range or NaN gives year 0 and day 0.
 void splitDecimalDate(float decimalDate, int& year, int& dayOfYear);
 
 // The ten report lines, each ended by carriage return and line feed:
@@ -52,10 +51,6 @@ std::string reportText(const ReportValues& values);
 // replacing an existing file. Returns false, writing nothing, when the file
 // cannot be opened; the caller stays silent about it.
 bool writeReport(const QString& path, const ReportValues& values);
-
-// The decimal date of a moment's local calendar day: 1900 + years since 1900
-// + day of the year (from 0) / 365, as a 32-bit float.
-float todayDecimalDate(std::time_t moment);
 
 // The text of Help > Info: the projection's report (at most 1023 characters
 // of it are kept) followed by "   Magenetic model: <name>\n" (the line at

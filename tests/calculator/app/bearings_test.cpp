@@ -86,7 +86,7 @@ struct KnownPosition {
 class DeclinationShown : public WindowTest, public ::testing::WithParamInterface<KnownPosition> {};
 
 // The date is typed into the window started on another date: the model is replaced on the way.
-// DecValue ("%6.2f") then matches the reference within its rounding and the single-precision
+// DecValue ("2.71° W") then matches the reference within its rounding and the single-precision
 // synthesis (0.005 + 0.001 degree), and the grid-magnetic angle is the declination minus the
 // convergence, with its sense.
 TEST_P(DeclinationShown, MatchesTheReferenceSynthesis) {
@@ -96,7 +96,7 @@ TEST_P(DeclinationShown, MatchesTheReferenceSynthesis) {
     ASSERT_EQ(form->DecimalDate, p.date);
     EXPECT_EQ(form->Magnet->model_name, p.model);
     bool ok = false;
-    const double shown = form->DecValue->text().toDouble(&ok);
+    const double shown = signedDegrees(form->DecValue->text(), &ok);
     ASSERT_TRUE(ok) << form->DecValue->text().toStdString();
     const double reference = referenceDeclinationDeg(p.lonDeg, p.latDeg, p.elevationKm, p.date);
     EXPECT_NEAR(shown, reference, 0.006);
@@ -111,7 +111,11 @@ TEST_P(DeclinationShown, MatchesTheReferenceSynthesis) {
     EXPECT_EQ(actual.left(actual.size() - 3), expected.left(expected.size() - 3))
         << actual.toStdString() << " / " << expected.toStdString();
     EXPECT_TRUE(form->DecChangeValue->text().startsWith("Annual change: "));
-    EXPECT_TRUE(form->DecChangeValue->text().endsWith("°/year"));
+    EXPECT_TRUE(form->DecChangeValue->text().endsWith(" per year"));
+    bool changeOk = false;
+    const double change = signedDegrees(form->DecChangeValue->text().mid(15).chopped(9), &changeOk);
+    EXPECT_TRUE(changeOk) << form->DecChangeValue->text().toStdString();
+    EXPECT_NEAR(change, form->Magnet->declination_change() * RadToDeg, 0.0005);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,8 +145,10 @@ TEST_F(Bearings, DatePast2030EmptiesEveryResult) {
 // grid-magnetic angle is larger than the declination there: 45 N 90 W in zone 16 on 2003.5.
 TEST_F(Bearings, GridMagneticAngleWestOfTheCentralMeridian) {
     open({-90, 45, 2003.5f});
-    EXPECT_EQ(text("ConValue"), " -2.12");
-    const double decl = text("DecValue").toDouble();
+    EXPECT_EQ(text("ConValue"), "2.12° W");
+    EXPECT_EQ(text("LonDecimal"), "90.00000° W");
+    EXPECT_EQ(text("LatDecimal"), "45.00000° N");
+    const double decl = signedDegrees(text("DecValue"));
     const double gma = form->GridMagneticAngle() * RadToDeg;
     EXPECT_NEAR(gma, decl + 2.1242, 0.006);
     EXPECT_EQ(text("GridMagValue"),
@@ -156,6 +162,39 @@ TEST_F(Bearings, CompassWarningNearTheMagneticPole) {
     EXPECT_TRUE(text("CautionValue").startsWith("Warning: ")) << text("CautionValue").toStdString();
     type(form->LatEdit, "45");
     EXPECT_EQ(text("CautionValue"), "");
+}
+
+// WMM2025's published uncertainty beside the declination; near the magnetic pole the warning
+// stands in its place, and for the older models there is none.
+TEST_F(Bearings, DeclinationUncertaintyOfTheWorldModel) {
+    open({-90, 45, 2026.95f});
+    ASSERT_EQ(form->Magnet->model_name, "WMM2025");
+    const double h = form->Magnet->horizontal;
+    EXPECT_EQ(text("DecUncValue"),
+              QString::asprintf("Declination: ± %.2f°", std::hypot(0.26, 5417.0 / h)));
+    type(form->DateEdit, "2003.5");
+    EXPECT_EQ(text("DecUncValue"), "");
+    open({139.0, 85.8, 2025.5f});
+    EXPECT_EQ(text("DecUncValue"), "Declination: compass unusable here");
+}
+
+// The MGRS reference follows the position; on another datum than WGS 1984 it is the position
+// moved to WGS 84, and says so.
+TEST_F(Bearings, MgrsReferenceOnWgs84) {
+    // 90 W on North American 1927 lies 0.4" west of 90 W on WGS 84, in zone 15; 89.5 W stays
+    // in zone 16.
+    open({-89.5, 45, 2003.5f});
+    const QString onNad27 = text("MgrsValue");
+    EXPECT_EQ(onNad27, "MGRS (WGS 84): " + QString::fromStdString(form->Model.MgrsReference()));
+    EXPECT_TRUE(onNad27.startsWith("MGRS (WGS 84): 16T ")) << onNad27.toStdString();
+    choose(form->DatumSwitch, 22);
+    // The same place, now held on WGS 84: the same reference under the plain label.
+    EXPECT_EQ(text("MgrsValue"), "MGRS: " + onNad27.mid(15));
+    type(form->LatEdit, "46");
+    EXPECT_EQ(text("MgrsValue"),
+              "MGRS: " + QString::fromStdString(mgrsReference(form->Longitude, form->Latitude)));
+    type(form->LonEdit, "181");
+    EXPECT_EQ(text("MgrsValue"), "");
 }
 
 // A datum change moves the position onto the other datum and leaves the declination, the

@@ -41,9 +41,9 @@ const Scenario Scenarios[] = {
      [](TMainForm&) {},
      {{"LonEdit", "  90"},
       {"LonEditMinutes", " 0.000"},
-      {"LonDecimal", "  90.00000°"},
+      {"LonDecimal", "90.00000° W"},
       {"LatEdit", "  45"},
-      {"LatDecimal", "  45.00000°"},
+      {"LatDecimal", "45.00000° N"},
       {"XEdit", " 263"},
       {"XEditMeters", " 546"},
       {"YEdit", "4987"},
@@ -51,7 +51,7 @@ const Scenario Scenarios[] = {
       {"ZoneEdit", "  16"},
       {"DateEdit", "2003.50"},
       {"ElevEdit", "    0.00"},
-      {"ConValue", " -2.12"},
+      {"ConValue", "2.12° W"},
       {"ContinentSwitch", "North America"},
       {"DatumSwitch", "North American 1927"}},
      [](const TMainForm& f) {
@@ -67,7 +67,7 @@ const Scenario Scenarios[] = {
     {"TypedLatitudeMinutes",
      {},
      [](TMainForm& f) { type(f.LatEditMinutes, "30"); },
-     {{"LatEdit", "  45"}, {"LatEditMinutes", "30"}, {"LatDecimal", "  45.50000°"}},
+     {{"LatEdit", "  45"}, {"LatEditMinutes", "30"}, {"LatDecimal", "45.50000° N"}},
      [](const TMainForm& f) { EXPECT_DOUBLE_EQ(f.Latitude, (45 + 30.0 / 60) * DegToRad); }},
     {"MinusInLatitudeIsRemoved",
      {},
@@ -114,7 +114,7 @@ const Scenario Scenarios[] = {
      [](TMainForm& f) { type(f.ZoneEdit, "33"); },
      {{"ZoneEdit", "33"},
       {"ContinentSwitch", "Europa/Asia"},
-      {"LonDecimal", "  15.00000°"},
+      {"LonDecimal", "15.00000° E"},
       {"LatEdit", "   0"},
       {"XEdit", " 500"},
       {"YEdit", "   0"}},
@@ -143,7 +143,7 @@ const Scenario Scenarios[] = {
     {"LongitudeWrapsFrom179To0",
      {-179.5, 45},
      [](TMainForm& f) { clickUp(f.LonUpDown); },
-     {{"LonEdit", "0"}, {"LonEditMinutes", "30.000"}, {"LonDecimal", "   0.50000°"}},
+     {{"LonEdit", "0"}, {"LonEditMinutes", "30.000"}, {"LonDecimal", "0.50000° W"}},
      [](const TMainForm& f) {
          EXPECT_DOUBLE_EQ(f.Longitude, -0.5 * DegToRad);
          EXPECT_EQ(f.Zone, 30);
@@ -177,7 +177,7 @@ const Scenario Scenarios[] = {
     {"ElevationMinus1000MetresIsAccepted",
      {},
      [](TMainForm& f) { type(f.ElevEdit, "-1000"); },
-     {{"ConValue", " -2.12"}},
+     {{"ConValue", "2.12° W"}},
      [](const TMainForm& f) {
          EXPECT_DOUBLE_EQ(f.Elevation, -1.0);
          EXPECT_FALSE(f.DecValue->text().isEmpty());
@@ -190,7 +190,7 @@ const Scenario Scenarios[] = {
     {"ElevationBeyondClampCountsAsZero",
      {},
      [](TMainForm& f) { type(f.ElevEdit, "100001"); },
-     {{"ConValue", " -2.12"}},
+     {{"ConValue", "2.12° W"}},
      [](const TMainForm& f) { EXPECT_EQ(f.Elevation, 0.0); }},
     {"LongitudeBeyond180ClearsGrid",
      {},
@@ -447,14 +447,18 @@ TEST(WindowShownWithoutActivation, TakesStartPositionOnce) {
 
 // The window at construction, before any activation: flags consumed, marker suspended.
 TEST(WindowConstruction, StartsAtOriginWithFlagsConsumed) {
+    const FixedClock clock(1797249600); // 2026-12-14 12:00 UTC
+    setProgramClock(&clock);
     TMainForm form;
+    setProgramClock(nullptr);
     EXPECT_TRUE(form.NoSkipFlagSet());
     EXPECT_TRUE(form.MarkerSuspended);
     EXPECT_FALSE(form.MarkerShown);
     EXPECT_EQ(form.Zone, 31);
     EXPECT_EQ(form.ZoneEdit->text(), "  31");
     EXPECT_EQ(form.XEdit->text(), " 166"); // zone 31 at 0, 0: 3 degrees west of its meridian
-    // The model for today (dates after 2025.0 belong to WMM2025), computed at once.
+    // The model for the clock's day (dates after 2025.0 belong to WMM2025), computed at once.
+    EXPECT_EQ(form.DecimalDate, decimalDateOf(clock.now()));
     EXPECT_EQ(form.Magnet->model_name, "WMM2025");
     EXPECT_TRUE(form.ModelComputed);
 }

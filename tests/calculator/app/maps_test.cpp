@@ -113,7 +113,8 @@ TEST_F(MapPicking, ClickSetsPositionAndMarker) {
         for (int i = 0; i < 25; ++i)
             EXPECT_EQ(form->SavedPixels[i], before.pixel(c.x - 2 + i % 5, c.y - 2 + i / 5));
         // Fields follow the position.
-        EXPECT_EQ(form->LonDecimal->text(), QString::asprintf("%10.5f°", std::fabs(c.lon)));
+        EXPECT_EQ(form->LonDecimal->text(),
+                  QString::asprintf("%.5f° %s", std::fabs(c.lon), c.lon < 0 ? "W" : "E"));
     }
 }
 

@@ -20,6 +20,17 @@ namespace kestrin::testing {
 inline constexpr double DegToRad = 0.017453292519943295;
 inline constexpr double RadToDeg = 57.29577951308232;
 
+// The signed value of an angle shown with its side, "2.71° W" -> -2.71; `negative` is the letter
+// of the negative side. Sets *ok to false for any other text.
+inline double signedDegrees(const QString& text, bool* ok = nullptr, QChar negative = u'W') {
+    const QStringList parts = text.split(u' ');
+    bool good = parts.size() == 2 && parts[0].endsWith(u'°') && parts[1].size() == 1;
+    const double magnitude = good ? parts[0].chopped(1).toDouble(&good) : 0.0;
+    if (ok)
+        *ok = good;
+    return parts.size() == 2 && parts[1] == negative ? -magnitude : magnitude;
+}
+
 class RecordingSink : public MessageSink {
 public:
     void message(const QString& caption, const QString& text) override {

@@ -42,12 +42,17 @@ TEST_P(ValidLines, GiveTheFieldOfTheModelForTheDate) {
     std::string model, rest;
     ASSERT_TRUE(columns >> decl >> incl >> h >> f >> model) << result.text;
     // then the four grid columns (geodesy_columns_test.cpp), the annual change, the compass
-    // caution and the grid-magnetic angle, and nothing more
+    // caution and the grid-magnetic angle, the four words of the MGRS reference
+    // (mgrs_test.cpp), the declination's uncertainty for WMM2025 only, and nothing more
     std::string grid[4];
     ASSERT_TRUE(columns >> grid[0] >> grid[1] >> grid[2] >> grid[3]) << result.text;
     double change = 0, gma = 0;
     std::string caution;
     ASSERT_TRUE(columns >> change >> caution >> gma) << result.text;
+    std::string mgrs[4];
+    ASSERT_TRUE(columns >> mgrs[0] >> mgrs[1] >> mgrs[2] >> mgrs[3]) << result.text;
+    std::string uncertainty;
+    columns >> uncertainty;
     EXPECT_FALSE(columns >> rest) << result.text;
     EXPECT_EQ(model, c.model);
 
@@ -70,6 +75,16 @@ TEST_P(ValidLines, GiveTheFieldOfTheModelForTheDate) {
         << result.text;
     // Grid bearing = magnetic bearing + GMA, with GMA = declination - convergence.
     EXPECT_NEAR(gma, decl - std::stod(grid[3]), 1.5e-6) << result.text;
+    // WMM2025's error model (WMM2025 technical report): sqrt(0.26^2 + (5417 nT / H)^2)
+    // degrees; in the blackout zones (H below 2000 nT) the warning stands in its place.
+    if (std::string(c.model) != "WMM2025") {
+        EXPECT_EQ(uncertainty, "") << result.text;
+    } else if (m.horizontal < 2000.0f) {
+        EXPECT_EQ(uncertainty, "warning") << result.text;
+    } else {
+        const double expected = std::hypot(0.26, 5417.0 / m.horizontal);
+        EXPECT_NEAR(std::stod(uncertainty), expected, 0.0051) << result.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,7 +59,9 @@ TEST_P(GridColumnsOfFieldLines, FollowTheDatumInForce) {
     const LineResult result = processLine(c.line, c.options);
     ASSERT_TRUE(result.ok) << result.text;
     const auto words = split(result.text);
-    ASSERT_EQ(words.size(), 12u) << result.text;
+    // then the four words of the MGRS reference, and DUNC for WMM2025 (cli_core_test.cpp)
+    ASSERT_GE(words.size(), 16u) << result.text;
+    ASSERT_LE(words.size(), 17u) << result.text;
     EXPECT_EQ(std::stoi(words[5]), c.zone);
     EXPECT_EQ(decimals(words[6]), 4u);
     EXPECT_EQ(decimals(words[7]), 4u);
@@ -99,7 +101,7 @@ TEST(FieldLines, NorthAmerican1927WorkedExampleColumns) {
     const LineResult result = processLine("-90 45 2000 0 13", Options{});
     ASSERT_TRUE(result.ok) << result.text;
     const auto words = split(result.text);
-    ASSERT_EQ(words.size(), 12u);
+    ASSERT_EQ(words.size(), 16u); // no DUNC before WMM2025
     EXPECT_EQ(words[5], "16");
     EXPECT_NEAR(std::stod(words[6]), 263546.993, 0.6e-3);
     EXPECT_NEAR(std::stod(words[7]), 4987112.443, 0.6e-3);

@@ -50,7 +50,7 @@ void expectAboutTexts(const QString& program, const QString& version, const QStr
     EXPECT_EQ(box.size(), QSize(408, 130));
     for (const char* name : {"Image1", "TitleLabel", "Version", "copyrightCtrl", "OK"})
         EXPECT_NE(box.findChild<QWidget*>(name), nullptr) << name;
-    EXPECT_EQ(box.TitleLabel->text(), "A Devavudava Zuvozido Dudadivede");
+    EXPECT_EQ(box.TitleLabel->text(), "Kestrin - declination and UTM calculator");
     EXPECT_EQ(box.Version->text(), version) << program.toStdString();
     EXPECT_EQ(box.copyrightCtrl->text(), notice);
     EXPECT_TRUE(box.OK->isDefault());
@@ -175,7 +175,7 @@ TEST(Application, AnExceptionFromAnEventHandlerIsShownAndTheProgramGoesOn) {
     });
     QEvent event(QEvent::User);
     EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
-    EXPECT_EQ(caption, "Devavudava Zuvozido Dudadivede");
+    EXPECT_EQ(caption, "Kestrin - declination and UTM calculator");
     EXPECT_EQ(text, "Datum table missing");
 }
 

@@ -48,6 +48,12 @@ struct ScriptedChooser : FileChooser {
 
 class Program : public test::SettingsFixture {
 protected:
+    // "Today" is a fixed day inside the models' dates, 2026-12-14 12:00 UTC, so that the
+    // program's date at start has a model whatever day the tests run on.
+    Program() { setProgramClock(&mClock); }
+    ~Program() override { setProgramClock(nullptr); }
+    const FixedClock mClock{1797249600};
+
     // Starts the program as `kestrin <arguments>` and waits for its first
     // activation, which takes the start position.
     std::unique_ptr<KestrinProgram> start(const QStringList& arguments) {
@@ -85,7 +91,7 @@ TEST_F(Program, StartTextInQuotesThenSavedPositionOnTheNextStart) {
 
     auto program = start({});
     TMainForm& form = program->form();
-    EXPECT_EQ(form.windowTitle(), "Devavudava Zuvozido Dudadivede");
+    EXPECT_EQ(form.windowTitle(), "Kestrin - declination and UTM calculator");
     EXPECT_DOUBLE_EQ(form.Longitude, -90 * degree);
     EXPECT_DOUBLE_EQ(form.Latitude, 45 * degree);
     EXPECT_EQ(form.LonEdit->text().trimmed(), "90");
@@ -103,7 +109,7 @@ TEST_F(Program, GarbageSettingsStartAtSaneValues) {
     EXPECT_EQ(form.Datum, 13);
     EXPECT_EQ(form.DatumSwitch->currentIndex(), 13);
     // A NaN date gives way to the date at start, which the date field shows.
-    const float today = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
+    const float today = form.Model.StartDate();
     EXPECT_EQ(form.DateEdit->text(), QString::asprintf("%7.2f", double(today)));
     EXPECT_TRUE(std::isfinite(form.DecimalDate));
     form.close();
@@ -147,7 +153,7 @@ TEST_F(Program, ReportTodayAndInfoFromTheMenu) {
     glue.Menu.Today->trigger();
     // The field shows the date the window was made, and the declination
     // follows it.
-    const float today = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
+    const float today = form.Model.StartDate();
     EXPECT_EQ(form.DateEdit->text(), QString::asprintf("%7.2f", double(today)));
     EXPECT_EQ(form.Magnet->date, form.DecimalDate);
     EXPECT_FALSE(form.DecValue->text().isEmpty());
@@ -208,7 +214,7 @@ TEST_F(Program, TheReportDialogOffersTextFilesInTheCurrentFolder) {
 TEST_F(Program, ClosingTheAboutBoxReturnsToTheStartPosition) {
     auto program = start({"12.5", "47.25"});
     TMainForm& form = program->form();
-    EXPECT_EQ(form.windowTitle(), "Devavudava Zuvozido Dudadivede");
+    EXPECT_EQ(form.windowTitle(), "Kestrin - declination and UTM calculator");
     form.LonEdit->setText("20");
     EXPECT_NEAR(form.Longitude, 20.5 * degree, 1e-12); // the minutes field holds 30
 
@@ -243,7 +249,8 @@ TEST_F(Program, StartsWithNoSettingsOnTodayAndSavesToday) {
         auto program = start({});
         TMainForm& form = program->form();
         // Today, as the date field shows it ("%7.2f") and the window then reads it back.
-        const float exact = todayDecimalDate(std::time_t(form.StartTime.toSecsSinceEpoch()));
+        const float exact = form.Model.StartDate();
+        EXPECT_EQ(exact, float(2026 + 347 / 365.0)); // the fixed clock's day, 2026-12-14
         const QString shown = QString::asprintf("%7.2f", double(exact));
         EXPECT_EQ(form.DateEdit->text(), shown);
         const float today = shown.toFloat();
@@ -255,8 +262,9 @@ TEST_F(Program, StartsWithNoSettingsOnTodayAndSavesToday) {
                                         message, ModelSet::Designed);
         ASSERT_TRUE(expected->calculate(message)) << message;
         EXPECT_EQ(form.Magnet->model_name, expected->model_name);
-        EXPECT_EQ(form.DecValue->text(),
-                  QString::asprintf("%6.2f", expected->declination * 57.29577951308232));
+        const double declination = expected->declination * 57.29577951308232;
+        EXPECT_EQ(form.DecValue->text(), QString::asprintf("%.2f° %s", std::fabs(declination),
+                                                           declination < 0 ? "W" : "E"));
         EXPECT_FALSE(form.GridMagValue->text().isEmpty());
 
         RecordingSink sink;

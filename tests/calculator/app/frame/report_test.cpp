@@ -1,6 +1,8 @@
 // The location report, the date arithmetic behind it and the Info text.
 #include "report.h"
 
+#include "calculator/app/calculatormodel.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -115,13 +117,13 @@ TEST(Report, TodayIsTheYearPlusTheDayFromZeroOver365) {
         {1798588800, float(2026 + 363 / 365.0)}, // 2026-12-30
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(todayDecimalDate(c.moment), c.date) << c.moment;
+        EXPECT_EQ(decimalDateOf(c.moment), c.date) << c.moment;
         // The report names the same day again.
         std::tm utc{};
         gmtime_r(&c.moment, &utc);
         int year = 0;
         int day = 0;
-        splitDecimalDate(todayDecimalDate(c.moment), year, day);
+        splitDecimalDate(decimalDateOf(c.moment), year, day);
         if (utc.tm_yday < 365) {
             EXPECT_EQ(year, 1900 + utc.tm_year);
             EXPECT_EQ(day, utc.tm_yday) << c.moment;
@@ -131,7 +133,7 @@ TEST(Report, TodayIsTheYearPlusTheDayFromZeroOver365) {
     for (int d = 0; d < 365; ++d) {
         int year = 0;
         int day = 0;
-        splitDecimalDate(todayDecimalDate(std::time_t(1767225600) + std::time_t(d) * 86400), year,
+        splitDecimalDate(decimalDateOf(std::time_t(1767225600) + std::time_t(d) * 86400), year,
                          day);
         EXPECT_EQ(year, 2026);
         EXPECT_EQ(day, d);
