@@ -44,8 +44,34 @@ void appendEscaped(std::string& out, const std::string& text) {
     }
 }
 
+// What a GGA adds to a point; null for points of other sources.
+struct Receiver {
+    double geoidHeightM;
+    int fixQuality;
+    int satellites;
+    double hdop;
+};
+
+// GPX's fix types for the GGA qualities: 1 is "3d" with an altitude, else "2d"; RTK fixed and
+// float (4, 5) are differential solutions.
+const char* fixType(int quality, bool hasAltitude) {
+    switch (quality) {
+    case 1:
+        return hasAltitude ? "3d" : "2d";
+    case 2:
+    case 4:
+    case 5:
+        return "dgps";
+    case 3:
+        return "pps";
+    default:
+        return nullptr;
+    }
+}
+
 void appendPoint(std::string& out, const char* tag, const char* indent, double lat, double lon,
-                 double time, double elevation, const std::string& name) {
+                 double time, double elevation, const std::string& name,
+                 const Receiver* receiver = nullptr) {
     out += indent;
     out += '<';
     out += tag;
@@ -56,7 +82,11 @@ void appendPoint(std::string& out, const char* tag, const char* indent, double l
     out += '"';
     const bool hasEle = std::isfinite(elevation);
     const bool hasTime = std::isfinite(time);
-    if (!hasEle && !hasTime && name.empty()) {
+    const char* fix = receiver ? fixType(receiver->fixQuality, hasEle) : nullptr;
+    const bool hasGeoid = receiver && std::isfinite(receiver->geoidHeightM);
+    const bool hasSat = receiver && receiver->satellites >= 0;
+    const bool hasHdop = receiver && std::isfinite(receiver->hdop);
+    if (!hasEle && !hasTime && name.empty() && !fix && !hasGeoid && !hasSat && !hasHdop) {
         out += "/>\n";
         return;
     }
@@ -71,10 +101,33 @@ void appendPoint(std::string& out, const char* tag, const char* indent, double l
         out += isoTime(time);
         out += "</time>";
     }
+    // The order of GPX 1.1's wptType: ele, time, geoidheight, name, fix, sat, hdop.
+    if (hasGeoid) {
+        out += "<geoidheight>";
+        appendFixed(out, receiver->geoidHeightM, 1);
+        out += "</geoidheight>";
+    }
     if (!name.empty()) {
         out += "<name>";
         appendEscaped(out, name);
         out += "</name>";
+    }
+    if (fix) {
+        out += "<fix>";
+        out += fix;
+        out += "</fix>";
+    }
+    if (hasSat) {
+        char buffer[16];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, receiver->satellites);
+        out += "<sat>";
+        out.append(buffer, r.ptr);
+        out += "</sat>";
+    }
+    if (hasHdop) {
+        out += "<hdop>";
+        appendFixed(out, receiver->hdop, 2);
+        out += "</hdop>";
     }
     out += "</";
     out += tag;
@@ -165,16 +218,21 @@ void appendGpxTrack(std::string& out, const std::string& name, const std::vector
     out += "    <trkseg>\n";
     static const std::string noName;
     for (const NmeaFix& f : fixes) {
-        appendPoint(out, "trkpt", "      ", f.latDeg, f.lonDeg, f.timeUtc,
-                    std::numeric_limits<double>::quiet_NaN(), noName);
+        const Receiver receiver{f.geoidHeightM, f.fixQuality, f.satellites, f.hdop};
+        appendPoint(out, "trkpt", "      ", f.latDeg, f.lonDeg, f.timeUtc, f.altitudeM, noName,
+                    &receiver);
     }
     out += "    </trkseg>\n  </trk>\n";
+}
+
+void appendGpxWaypoint(std::string& out, const GpxPoint& p) {
+    appendPoint(out, "wpt", "  ", p.latDeg, p.lonDeg, p.timeUtc, p.elevationM, p.name);
 }
 
 std::string gpxText(const GpxDocument& doc, const std::string& creator) {
     std::string out = gpxHeader(creator);
     for (const GpxPoint& p : doc.waypoints) {
-        appendPoint(out, "wpt", "  ", p.latDeg, p.lonDeg, p.timeUtc, p.elevationM, p.name);
+        appendGpxWaypoint(out, p);
     }
     for (const GpxPath& r : doc.routes) {
         out += "  <rte>\n";

@@ -36,9 +36,12 @@ struct GpxDocument {
 
 // The document as GPX 1.1 text, with `creator` in the root element.
 std::string gpxText(const GpxDocument& doc, const std::string& creator = "fenmap");
-// Appends one track of the fixes (their positions and times) to a text being built; used
-// by gpxText and by the batch converter, which streams without building a document.
+// Appends one track of the fixes to a text being built (the batch converter streams without
+// building a document): position, time, and from the fix's GGA the altitude as <ele>, the
+// geoid height, the fix type (<fix> "2d", "3d", "dgps" or "pps"), satellites and HDOP.
 void appendGpxTrack(std::string& out, const std::string& name, const std::vector<NmeaFix>& fixes);
+// Appends one <wpt> (to be written before any route or track, as GPX orders them).
+void appendGpxWaypoint(std::string& out, const GpxPoint& point);
 // The opening and closing of a GPX 1.1 document.
 std::string gpxHeader(const std::string& creator = "fenmap");
 std::string gpxFooter();

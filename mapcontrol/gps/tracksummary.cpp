@@ -5,6 +5,7 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -16,6 +17,8 @@ TrackSummary summarise(const std::vector<NmeaFix>& fixes) {
     s.fixes = fixes.size();
     s.firstTimeUtc = std::numeric_limits<double>::quiet_NaN();
     s.lastTimeUtc = s.firstTimeUtc;
+    s.minAltitudeM = s.firstTimeUtc;
+    s.maxAltitudeM = s.firstTimeUtc;
     const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
     for (std::size_t i = 0; i < fixes.size(); ++i) {
         const NmeaFix& f = fixes[i];
@@ -24,6 +27,16 @@ TrackSummary summarise(const std::vector<NmeaFix>& fixes) {
                 s.firstTimeUtc = f.timeUtc;
             }
             s.lastTimeUtc = f.timeUtc;
+        } else if (std::isnan(f.secondsOfDay)) {
+            ++s.untimedFixes;
+        } else {
+            ++s.undatedFixes;
+        }
+        if (std::isfinite(f.altitudeM)) {
+            s.minAltitudeM =
+                std::isnan(s.minAltitudeM) ? f.altitudeM : std::min(s.minAltitudeM, f.altitudeM);
+            s.maxAltitudeM =
+                std::isnan(s.maxAltitudeM) ? f.altitudeM : std::max(s.maxAltitudeM, f.altitudeM);
         }
         if (i > 0) {
             double d = 0;
@@ -62,6 +75,19 @@ std::string summaryText(const TrackSummary& s) {
         out += "first: -\nlast: -\nspan: -\n";
     }
     out += "distance: " + fixed(s.distanceM, 2) + " m\n";
+    if (std::isfinite(s.minAltitudeM)) {
+        out += "altitude: " + fixed(s.minAltitudeM, 1) + " to " + fixed(s.maxAltitudeM, 1) + " m\n";
+    }
+    if (s.untimedFixes > 0) {
+        out += "without time: " + std::to_string(s.untimedFixes) + " fix(es)\n";
+    }
+    if (s.undatedFixes > 0) {
+        out += "without date: " + std::to_string(s.undatedFixes) +
+               " fix(es), the log has no date (--date YYYY-MM-DD gives one)\n";
+    }
+    if (s.waypoints > 0) {
+        out += "waypoints: " + std::to_string(s.waypoints) + "\n";
+    }
     return out;
 }
 
