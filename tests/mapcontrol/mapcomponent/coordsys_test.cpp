@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace fenmap {
 namespace {
@@ -150,10 +153,9 @@ TEST(CoordSysFiles, ReadsEsriPrjAndCoveragePrjAdf) {
 // A .prj holding OGC WKT (GDAL's text of EPSG:26711, NAD27 / UTM zone 11N) is read as well as
 // ESRI's dialect.
 TEST(CoordSysFiles, ReadsOgcWktPrj) {
+    REQUIRE_TOOL("gdalsrsinfo");
     auto wkt = runTool("gdalsrsinfo", {"-o", "wkt1", "EPSG:26711"});
-    if (!wkt) {
-        GTEST_SKIP() << "gdalsrsinfo is not available";
-    }
+    ASSERT_TRUE(wkt);
     QTemporaryDir dir;
     const QString path = dir.filePath("ogc.prj");
     QFile f(path);
@@ -191,6 +193,7 @@ TEST(CoordSysFiles, UnreadableInputGivesNull) {
 
 // The .prj written for a system reads back through GDAL's gdalsrsinfo as the same system.
 TEST(CoordSysFiles, ExportedPrjReadsBackInGdalsrsinfo) {
+    REQUIRE_TOOL("gdalsrsinfo");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (int code : {4008, 32210, 32305, 2227}) {
@@ -205,9 +208,6 @@ TEST(CoordSysFiles, ExportedPrjReadsBackInGdalsrsinfo) {
         CoordSysPtr back = CoordSys::fromPrjFile(path);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->typeCode(), code);
-        if (QStandardPaths::findExecutable("gdalsrsinfo").isEmpty()) {
-            GTEST_SKIP() << "gdalsrsinfo is not available";
-        }
         // GDAL reads the file as the same system as the registry's entry.
         auto fromFile = runTool("gdalsrsinfo", {"-o", "proj4", path});
         auto fromCode = runTool("gdalsrsinfo", {"-o", "proj4", QString("EPSG:%1").arg(code)});
@@ -232,7 +232,8 @@ QString crsText(const Authority& a) {
 }
 
 // Converts (x, y) pairs (longitude and latitude first for geographic systems) with cs2cs.
-// cs2cs takes and gives geographic coordinates in the EPSG axis order, latitude first.
+// cs2cs takes and gives geographic coordinates in the EPSG axis order, latitude first. A run
+// that fails, or output that is not one pair per input point, fails the test and gives nullopt.
 std::optional<std::vector<std::pair<double, double>>>
 cs2cs(const Authority& from, const Authority& to, const std::vector<std::pair<double, double>>& pts,
       bool fromGeographic, bool toGeographic) {
@@ -250,11 +251,15 @@ cs2cs(const Authority& from, const Authority& to, const std::vector<std::pair<do
     std::vector<std::pair<double, double>> result;
     for (const QString& line : out->split('\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
-        if (f.size() < 2) {
+        bool okX = false, okY = false;
+        double x = f.size() >= 2 ? f[0].toDouble(&okX) : 0;
+        double y = f.size() >= 2 ? f[1].toDouble(&okY) : 0;
+        if (!okX || !okY) {
+            ADD_FAILURE() << "cs2cs " << crsText(from).toStdString() << " "
+                          << crsText(to).toStdString()
+                          << " gave an unreadable line: " << line.toStdString();
             return std::nullopt;
         }
-        double x = f[0].toDouble();
-        double y = f[1].toDouble();
         if (toGeographic) {
             std::swap(x, y);
         }
@@ -290,6 +295,7 @@ std::vector<ConversionCase> conversionCases() {
 }
 
 TEST(CoordSysConversion, ShapesAgreeWithCs2cs) {
+    REQUIRE_TOOL("cs2cs");
     for (const ConversionCase& c : conversionCases()) {
         SCOPED_TRACE(crsText(c.from).toStdString() + " -> " + crsText(c.to).toStdString());
         CoordSysPtr from = CoordSys::fromCode(c.from.code);
@@ -297,9 +303,9 @@ TEST(CoordSysConversion, ShapesAgreeWithCs2cs) {
         ASSERT_NE(from, nullptr);
         ASSERT_NE(to, nullptr);
         auto expected = cs2cs(c.from, c.to, c.points, !from->isProjected(), !to->isProjected());
-        if (!expected) {
-            GTEST_SKIP() << "cs2cs is not available";
-        }
+        // A code cs2cs rejects fails this case and the loop goes on with the next.
+        if (!expected)
+            continue;
         ASSERT_EQ(expected->size(), c.points.size());
         // Tolerance 1 mm in projected systems, 1e-9 degree (0.1 mm) in geographic ones.
         const double tol = to->isProjected() ? 1e-3 : 1e-9;
@@ -324,6 +330,171 @@ TEST(CoordSysConversion, ShapesAgreeWithCs2cs) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Ellipsoids and datum shifts against published values
+//
+// The control takes its systems from PROJ's database, and the cs2cs agreement above reads the
+// same database: a wrong figure there would pass it. So the figures the control's systems carry
+// are checked here against published tables written into the test, and against PROJ's
+// built-in named ellipsoids (`cs2cs -le`, compiled into PROJ, not read from its database).
+// The control keeps no ellipsoid or datum figures of its own, so there is no deliberate
+// difference from the published values; the one design choice is listed with the shifts.
+
+struct EllipsoidCase {
+    int code;                 // a system the control uses
+    const char* spheroid;     // ESRI spelling
+    const char* projName;     // PROJ's named ellipsoid
+    double semiMajorM;        // published a
+    double inverseFlattening; // published 1/f (from a and b where the source gives b)
+    const char* source;
+};
+
+// Clarke 1866: a 6378206.4 m, b 6356583.8 m (EPSG dataset, ellipsoid 7008; 1/f = a/(a-b)).
+// WGS 72: a 6378135 m, 1/f 298.26 (EPSG 7043; DMA TR 8350.2, 1987).
+// WGS 84: a 6378137 m, 1/f 298.257223563 (EPSG 7030; NIMA TR8350.2, 3rd ed., 2000, table 3.1).
+// GRS 1980: a 6378137 m, 1/f 298.257222101 (EPSG 7019; Moritz, Bull. Geod. 54, 1980).
+constexpr double kClarke1866InvF = 6378206.4 / (6378206.4 - 6356583.8);
+
+class CoordSysEllipsoids : public ::testing::TestWithParam<EllipsoidCase> {};
+
+TEST_P(CoordSysEllipsoids, MatchPublishedValues) {
+    const EllipsoidCase& c = GetParam();
+    CoordSysPtr cs = CoordSys::fromCode(c.code);
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(cs->spheroidName(), c.spheroid);
+    // a to 1 mm, 1/f to 1e-9 (the published figures carry 9 decimals at most).
+    EXPECT_NEAR(cs->semiMajorAxisM(), c.semiMajorM, 1e-3) << c.source;
+    EXPECT_NEAR(cs->inverseFlattening(), c.inverseFlattening, 1e-9) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SystemsOfTheControl, CoordSysEllipsoids,
+    ::testing::Values(
+        EllipsoidCase{4008, "Clarke_1866", "clrk66", 6378206.4, kClarke1866InvF, "EPSG 7008"},
+        EllipsoidCase{26711, "Clarke_1866", "clrk66", 6378206.4, kClarke1866InvF, "EPSG 7008"},
+        EllipsoidCase{4322, "WGS_1972", "WGS72", 6378135.0, 298.26, "EPSG 7043"},
+        EllipsoidCase{32210, "WGS_1972", "WGS72", 6378135.0, 298.26, "EPSG 7043"},
+        EllipsoidCase{32360, "WGS_1972", "WGS72", 6378135.0, 298.26, "EPSG 7043"},
+        EllipsoidCase{4326, "WGS_1984", "WGS84", 6378137.0, 298.257223563, "EPSG 7030"},
+        EllipsoidCase{102100, "WGS_1984", "WGS84", 6378137.0, 298.257223563, "EPSG 7030"},
+        EllipsoidCase{2227, "GRS_1980", "GRS80", 6378137.0, 298.257222101, "EPSG 7019"}),
+    [](const auto& info) { return std::to_string(info.param.code); });
+
+// The published table above, against PROJ's built-in named ellipsoids: catches a typo in the
+// test's own table as well as one in PROJ.
+TEST(CoordSysEllipsoidTable, AgreesWithProjNamedEllipsoids) {
+    REQUIRE_TOOL("cs2cs");
+    const auto list = runTool("cs2cs", {"-le"});
+    ASSERT_TRUE(list);
+    std::map<QString, std::pair<double, double>> named; // name -> (a, 1/f)
+    for (const QString& line : list->split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        if (f.size() < 3 || !f[1].startsWith("a="))
+            continue;
+        const double a = f[1].mid(2).toDouble();
+        double invF = 0;
+        if (f[2].startsWith("rf="))
+            invF = f[2].mid(3).toDouble();
+        else if (f[2].startsWith("b="))
+            invF = a / (a - f[2].mid(2).toDouble());
+        named[f[0]] = {a, invF};
+    }
+    ASSERT_GT(named.size(), 10u) << "cs2cs -le gave no readable list:\n" << list->toStdString();
+    for (const auto& c : {EllipsoidCase{0, "", "clrk66", 6378206.4, kClarke1866InvF, "EPSG 7008"},
+                          EllipsoidCase{0, "", "WGS72", 6378135.0, 298.26, "EPSG 7043"},
+                          EllipsoidCase{0, "", "WGS84", 6378137.0, 298.257223563, "EPSG 7030"},
+                          EllipsoidCase{0, "", "GRS80", 6378137.0, 298.257222101, "EPSG 7019"}}) {
+        SCOPED_TRACE(c.projName);
+        ASSERT_EQ(named.count(c.projName), 1u);
+        EXPECT_NEAR(named[c.projName].first, c.semiMajorM, 1e-3);
+        EXPECT_NEAR(named[c.projName].second, c.inverseFlattening, 1e-9);
+    }
+}
+
+// Geodetic (degrees, height 0) to earth-centred cartesian metres on an ellipsoid.
+std::array<double, 3> toCartesian(double lonDeg, double latDeg, double a, double invF) {
+    const double f = 1 / invF, e2 = f * (2 - f);
+    const double lon = lonDeg * M_PI / 180, lat = latDeg * M_PI / 180;
+    const double n = a / std::sqrt(1 - e2 * std::sin(lat) * std::sin(lat));
+    return {n * std::cos(lat) * std::cos(lon), n * std::cos(lat) * std::sin(lon),
+            n * (1 - e2) * std::sin(lat)};
+}
+
+// Earth-centred cartesian metres to longitude and latitude in degrees, by iteration on the
+// latitude (converges to 1e-14 rad in a few steps near the surface).
+std::pair<double, double> toGeodetic(const std::array<double, 3>& xyz, double a, double invF) {
+    const double f = 1 / invF, e2 = f * (2 - f);
+    const double p = std::hypot(xyz[0], xyz[1]);
+    double lat = std::atan2(xyz[2], p * (1 - e2));
+    for (int i = 0; i < 10; ++i) {
+        const double n = a / std::sqrt(1 - e2 * std::sin(lat) * std::sin(lat));
+        const double h = p / std::cos(lat) - n;
+        lat = std::atan2(xyz[2], p * (1 - e2 * n / (n + h)));
+    }
+    return {std::atan2(xyz[1], xyz[0]) * 180 / M_PI, lat * 180 / M_PI};
+}
+
+// A datum shift the control performs, as the published seven parameters (position vector
+// convention: translations in m, rotations in arc seconds, scale in ppm).
+struct ShiftCase {
+    const char* name;
+    int from, to;
+    double fromA, fromInvF, toA, toInvF;
+    double tx, ty, tz, rx, ry, rz, ppm;
+    const char* source;
+};
+
+class CoordSysDatumShifts : public ::testing::TestWithParam<ShiftCase> {};
+
+TEST_P(CoordSysDatumShifts, MatchThePublishedParameters) {
+    const ShiftCase& c = GetParam();
+    CoordSysPtr from = CoordSys::geographic(c.from);
+    CoordSysPtr to = CoordSys::geographic(c.to);
+    ASSERT_TRUE(from && to);
+    const double sec = M_PI / (180 * 3600);
+    const double rx = c.rx * sec, ry = c.ry * sec, rz = c.rz * sec, s = 1 + c.ppm * 1e-6;
+    for (auto [lon, lat] : {std::pair{0.0, 0.0},
+                            {-123.0, 45.0},
+                            {151.2, -33.9},
+                            {-170.0, 65.0},
+                            {30.0, -60.0},
+                            {100.0, 10.0}}) {
+        SCOPED_TRACE(std::to_string(lon) + " " + std::to_string(lat));
+        double eLon = lon, eLat = lat; // no ellipsoid given: degrees stay as they are
+        if (c.fromA > 0) {
+            const auto x = toCartesian(lon, lat, c.fromA, c.fromInvF);
+            const std::array<double, 3> y = {c.tx + s * (x[0] - rz * x[1] + ry * x[2]),
+                                             c.ty + s * (rz * x[0] + x[1] - rx * x[2]),
+                                             c.tz + s * (-ry * x[0] + rx * x[1] + x[2])};
+            std::tie(eLon, eLat) = toGeodetic(y, c.toA, c.toInvF);
+        }
+        PointPtr q = to->convertPoint(Point(lon, lat), *from);
+        ASSERT_NE(q, nullptr);
+        // 1e-8 degree is about 1 mm.
+        EXPECT_NEAR(q->x(), eLon, 1e-8) << c.source;
+        EXPECT_NEAR(q->y(), eLat, 1e-8) << c.source;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Published, CoordSysDatumShifts,
+    ::testing::Values(
+        // WGS 72 to WGS 84: dz +4.5 m, rz +0.554", scale +0.219 ppm (EPSG dataset,
+        // transformation 1238, from DMA TR 8350.2, 1987). The UTM zones 322xx/323xx of the
+        // control are on WGS 72; layers on WGS 84 meet them through this shift.
+        ShiftCase{"Wgs72ToWgs84", 4322, 4326, 6378135.0, 298.26, 6378137.0, 298.257223563, 0, 0,
+                  4.5, 0, 0, 0.554, 0.219, "EPSG 1238"},
+        // NAD83 to WGS 84: no shift (EPSG dataset, transformation 1188, accuracy 4 m).
+        ShiftCase{"Nad83ToWgs84", 4269, 4326, 6378137.0, 298.257222101, 6378137.0, 298.257223563, 0,
+                  0, 0, 0, 0, 0, 0, "EPSG 1188"},
+        // The design's one choice: the storage system 4008 names only the Clarke 1866
+        // ellipsoid, no datum, so records stored in it convert to and from WGS 72 with no
+        // shift at all (degrees unchanged), where a datum on that ellipsoid (NAD27) would
+        // shift by up to some hundred metres. Stored records rely on this.
+        ShiftCase{"StorageToWgs72Unshifted", 4008, 4322, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                  "storage system without datum"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoordSysConversion, KindsOfShapesAndFailures) {
     CoordSysPtr geo = CoordSys::geographic(4008);

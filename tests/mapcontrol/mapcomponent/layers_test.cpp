@@ -122,6 +122,8 @@ ShapePtr missionShape(ShapeType kind, int i) {
 // Created through the data connection, written through the record set with field names in
 // any case, then read back by our code, by ogrinfo and (the .prj) by gdalsrsinfo.
 TEST_P(MissionLayer, WrittenRecordsReadBackEverywhere) {
+    REQUIRE_TOOL("ogrinfo");
+    REQUIRE_TOOL("gdalsrsinfo");
     const MissionLayerCase& c = GetParam();
     const bool polygon = c.kind == ShapeType::Polygon;
     CoordSysPtr storage = CoordSys::geographic(4008);
@@ -221,9 +223,7 @@ TEST_P(MissionLayer, WrittenRecordsReadBackEverywhere) {
     // ogrinfo's reading of the same file.
     const QString shp = QDir(mDir.path()).filePath(QString(c.name) + ".shp");
     auto info = ogrinfo(shp);
-    if (!info) {
-        GTEST_SKIP() << "ogrinfo is not available";
-    }
+    ASSERT_TRUE(info);
     EXPECT_EQ(info->geometry, c.ogrGeometry);
     EXPECT_EQ(info->featureCount, 3);
     EXPECT_EQ(info->fieldDefs["Name"], "String (60.0)");
@@ -386,6 +386,7 @@ TEST_F(PointLayer, EditChangesOneRecordInPlace) {
 // A record set that edits after another one added a record keeps that record: the file is
 // opened for writing only during each edit, never with counts that the other writer outdated.
 TEST_F(PointLayer, TwoRecordSetsOnOneFile) {
+    REQUIRE_TOOL("ogrinfo");
     MapLayer layer(mDataset);
     RecordsetPtr reader = layer.records();
     reader->moveNext();
@@ -412,9 +413,8 @@ TEST_F(PointLayer, TwoRecordSetsOnOneFile) {
     EXPECT_EQ(all->distinctValues("Label"),
               QStringList({"hut", "cairn", "edited", "", "spring", "added"}));
     auto info = runTool("ogrinfo", {"-ro", "-so", "-al", mDataset->source()});
-    if (info) {
-        EXPECT_TRUE(info->contains("Feature Count: 6"));
-    }
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->contains("Feature Count: 6")) << info->toStdString();
 }
 
 TEST(Layer3D, ExtentCarriesTheZRange) {
@@ -489,6 +489,7 @@ TEST(Coverage, WetlandsTablesOpenWithTheirFeatures) {
 }
 
 TEST(Grid, NdviOpensWithItsSystemAndExtent) {
+    REQUIRE_TOOL("gdalinfo");
     ImageLayer grid(sharedData("grid/ndvi/hdr.adf"));
     ASSERT_TRUE(grid.valid());
     EXPECT_EQ(grid.layerType(), LayerType::Image);
@@ -512,7 +513,8 @@ TEST(Grid, NdviOpensWithItsSystemAndExtent) {
     EXPECT_TRUE(prj->isSame(*adf));
     // gdalinfo gives the corners; the extent is 38 by 37 cells.
     auto info = runTool("gdalinfo", {sharedData("grid/ndvi/hdr.adf")});
-    if (info) {
+    ASSERT_TRUE(info);
+    {
         static const QRegularExpression ul("Upper Left\\s*\\(\\s*([-\\d.]+),\\s*([-\\d.]+)\\)");
         static const QRegularExpression lr("Lower Right\\s*\\(\\s*([-\\d.]+),\\s*([-\\d.]+)\\)");
         auto u = ul.match(*info);
@@ -539,6 +541,7 @@ TEST(Grid, NdviOpensWithItsSystemAndExtent) {
 // A DXF written by ogr2ogr, read through the four CAD prefixes
 
 TEST(CadDrawing, PrefixesSplitTheFeatureKinds) {
+    REQUIRE_TOOL("ogr2ogr");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     {
@@ -552,11 +555,9 @@ TEST(CadDrawing, PrefixesSplitTheFeatureKinds) {
                   "5,\"LINESTRING (0 10,50 60,100 10)\",\n"
                   "6,\"POLYGON ((0 0,10 0,10 10,0 10,0 0))\",\"BRUSH(fc:#ff0000)\"\n");
     }
-    if (!runTool("ogr2ogr",
-                 {"-f", "DXF", "-skipfailures", dir.filePath("Site.dxf"), dir.filePath("src.csv"),
-                  "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"})) {
-        GTEST_SKIP() << "ogr2ogr is not available";
-    }
+    ASSERT_TRUE(runTool("ogr2ogr", {"-f", "DXF", "-skipfailures", dir.filePath("Site.dxf"),
+                                    dir.filePath("src.csv"), "-oo", "GEOM_POSSIBLE_NAMES=WKT",
+                                    "-oo", "KEEP_GEOM_COLUMNS=NO"}));
     struct Case {
         const char* prefix;
         ShapeType type;
@@ -686,6 +687,7 @@ TEST(NaturalEarth, StatesAndProvincesMatchOgrinfo) {
     if (!QFileInfo::exists(shp)) {
         GTEST_SKIP() << "Natural Earth shapefiles missing (qgis-common could not be fetched)";
     }
+    REQUIRE_TOOL("ogrinfo");
     DataConnection conn(QFileInfo(shp).path());
     ASSERT_TRUE(conn.connect());
     GeoDatasetPtr ds = conn.findGeoDataset("STATES_PROVINCES.shp");

@@ -1,7 +1,8 @@
 // Helpers shared by the map component tests: shared data paths and external tools.
 #pragma once
 
-#include <QProcess>
+#include "support/referencetools.h"
+
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -17,26 +18,12 @@ inline QString naturalEarth(const QString& file) {
     return QStringLiteral(NATURAL_EARTH_DIR) + "/" + file;
 }
 
-// Runs a command-line tool and gives its standard output; nullopt when the tool is missing,
-// fails to start or exits with an error.
+// Runs a reference tool and gives its standard output. A tool that is missing, fails to start
+// or exits with an error fails the running test and gives nullopt: check the tool with
+// REQUIRE_TOOL first (support/referencetools.h), then ASSERT_TRUE the result.
 inline std::optional<QString> runTool(const QString& program, const QStringList& args,
                                       const QByteArray& input = {}) {
-    if (QStandardPaths::findExecutable(program).isEmpty()) {
-        return std::nullopt;
-    }
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(10000)) {
-        return std::nullopt;
-    }
-    if (!input.isEmpty()) {
-        p.write(input);
-    }
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return testsupport::runToolText(program, args, input);
 }
 
 } // namespace fenmap::test

@@ -139,8 +139,8 @@ TEST_F(Identify, ALayerInAnotherSystemIsSearchedInItsOwn) {
 TEST_F(Identify, ImageLayersAreNotSearched) {
     auto image =
         std::make_shared<ImageLayer>(QStringLiteral(SHARED_DATA_DIR) + "/grid/ndvi/hdr.adf");
-    if (!image->valid())
-        GTEST_SKIP() << "no grid fixture";
+    // The grid is part of the shared test data: one that does not open is a failure.
+    ASSERT_TRUE(image->valid()) << "the grid fixture grid/ndvi/hdr.adf does not open";
     ASSERT_TRUE(view.addLayer(image));
     const QPointF p = at(500070, 4100070);
     model.Identify(p.x(), p.y());

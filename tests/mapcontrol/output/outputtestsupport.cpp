@@ -3,9 +3,9 @@
 
 #include <QDir>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -23,20 +23,25 @@ QPaintDevice* ImagePrintTarget::beginDocument(const QString& name) {
 }
 
 bool haveTool(const QString& program) {
-    return !QStandardPaths::findExecutable(program).isEmpty();
+    return testsupport::toolInstalled(program);
 }
 
 std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return p.readAllStandardOutput();
+    return testsupport::runTool(program, arguments);
 }
 
 QJsonObject gdalInfo(const QString& path) {
     const auto out = runTool(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), path});
-    return out ? QJsonDocument::fromJson(*out).object() : QJsonObject();
+    if (!out)
+        return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(*out, &error);
+    if (!doc.isObject()) {
+        ADD_FAILURE() << "gdalinfo -json " << path.toStdString()
+                      << " gave no JSON object: " << error.errorString().toStdString();
+        return {};
+    }
+    return doc.object();
 }
 
 QImage pdfPage(const QString& pdf, int dpi) {
@@ -47,7 +52,10 @@ QImage pdfPage(const QString& pdf, int dpi) {
                   QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
                   prefix}))
         return {};
-    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    const QImage page(prefix + QStringLiteral(".png"));
+    if (page.isNull())
+        ADD_FAILURE() << "pdftoppm wrote no readable page for " << pdf.toStdString();
+    return page.convertToFormat(QImage::Format_RGB32);
 }
 
 QRect colourBox(const QImage& image, QColor colour, int tolerance) {

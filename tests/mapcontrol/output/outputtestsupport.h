@@ -2,6 +2,8 @@
 // running the field's command-line tools (gdalinfo, pdftoppm) and reading their output.
 #pragma once
 
+#include "support/referencetools.h"
+
 #include "frame/prompts.h"
 #include "output/outputprompts.h"
 #include "output/print/printtarget.h"
@@ -80,12 +82,15 @@ private:
     bool mLandscape = false;
 };
 
-// Runs a program; its standard output, or nullopt when it cannot run or fails.
+// Runs a reference tool; its standard output. A tool that is missing, cannot run or fails
+// fails the running test and gives nullopt (support/referencetools.h).
 std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments);
+// Whether the tool is installed: a test skips only when it is not.
 bool haveTool(const QString& program);
-// gdalinfo -json of a file; an empty object on failure.
+// gdalinfo -json of a file; an empty object, and a failed test, when gdalinfo fails or writes
+// no JSON.
 QJsonObject gdalInfo(const QString& path);
-// The first page of a PDF rendered by pdftoppm at `dpi`; null on failure.
+// The first page of a PDF rendered by pdftoppm at `dpi`; null, and a failed test, on failure.
 QImage pdfPage(const QString& pdf, int dpi);
 
 // Bounding box of pixels near `colour` (each channel within `tolerance`).
