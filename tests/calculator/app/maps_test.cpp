@@ -257,14 +257,17 @@ INSTANTIATE_TEST_SUITE_P(Compass, CompassNeedle,
                                            CompassCase{45, {49, 21}, {21, 49}}));
 
 // Before any model computed, the declination stays empty and the compass has no needle; a
-// window made today has its model for today at once.
+// window made on a day the models cover has its model for that day at once.
 TEST_F(MapPicking, NoNeedleWithoutModelResult) {
     open({-90, 45, 2031.0f}); // a date no model covers: no result at all
     EXPECT_FALSE(form->ModelComputed);
     EXPECT_EQ(form->DecValue->text(), "");
     for (int y = 5; y < 35; ++y)
         EXPECT_NE(form->Compass->image().pixel(35, y), Red);
+    const FixedClock clock(1797249600); // 2026-12-14 12:00 UTC
+    setProgramClock(&clock);
     TMainForm fresh;
+    setProgramClock(nullptr);
     EXPECT_TRUE(fresh.ModelComputed);
     EXPECT_FALSE(fresh.DecValue->text().isEmpty());
 }
