@@ -5,11 +5,13 @@
 #include "frame/installfolder.h"
 #include "frame/toolbarmodel.h"
 #include "gps/missiongpx.h"
+#include "host/hostmenus.h"
 #include "host/scripthost.h"
 #include "host/session.h"
 #include "mission/incidentdb.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,7 +23,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <gdal.h>
+#include <geos_c.h>
+#include <proj.h>
 
 #include <limits>
 
@@ -30,7 +38,7 @@ namespace fenmap {
 HostWindow::HostWindow(QSettings& settings, bool scripted)
     : mSettings(settings), mScripted(scripted) {
     setObjectName(QStringLiteral("fenmapHost"));
-    setWindowTitle(QStringLiteral("fenmap host"));
+    setWindowTitle(QStringLiteral("fenmap"));
     mServices = std::make_unique<HostServices>(this, scripted);
     mTracker = std::make_unique<HostTracker>(nullptr, scripted);
     mScripts = std::make_unique<ScriptHost>(*this);
@@ -63,6 +71,7 @@ bool HostWindow::createControl() {
             mControl->setLegendWidthTwips(3600);
             setCentralWidget(mControl);
             mScripts->bindControl();
+            updateTitle();
             return true;
         } catch (const IncidentDbError& e) {
             mServices->showMessage(
@@ -85,61 +94,165 @@ bool HostWindow::createControl() {
 }
 
 void HostWindow::buildMenus() {
-    QMenu* tasks = menuBar()->addMenu(QStringLiteral("&Tasks"));
-    tasks->setObjectName(QStringLiteral("mnuTasks"));
-    for (int position = 1; position <= ToolbarModel::buttonCount(); ++position) {
-        const QString key = ToolbarModel::keyAt(position);
-        if (key.isEmpty()) {
-            tasks->addSeparator();
+    std::vector<std::pair<QString, QMenu*>> menus;
+    auto menuOf = [&](const QString& title) {
+        for (const auto& [name, menu] : menus)
+            if (name == title)
+                return menu;
+        QMenu* menu = menuBar()->addMenu(title);
+        menu->setObjectName(QStringLiteral("mnu") + QString(title).remove(QLatin1Char('&')));
+        // Entries of toolbar keys follow the toolbar: a key the control keeps disabled (no
+        // layer yet, no coordinate system yet) is disabled in the menu too.
+        connect(menu, &QMenu::aboutToShow, this, &HostWindow::syncMenus);
+        menus.emplace_back(title, menu);
+        return menu;
+    };
+    for (const HostMenuEntry& e : hostMenuEntries()) {
+        QMenu* menu = menuOf(e.menu);
+        if (e.text.isEmpty()) {
+            menu->addSeparator();
             continue;
         }
-        const ToolButtonDef& def = kToolButtons[static_cast<std::size_t>(position - 1)];
-        QAction* a = tasks->addAction(QString::fromLatin1(def.toolTip).trimmed() +
-                                      QStringLiteral("  [") + key + QLatin1Char(']'));
-        a->setObjectName(QStringLiteral("task_") + key);
-        connect(a, &QAction::triggered, this, [this, key] {
-            if (mControl)
-                mControl->doTask(key);
-        });
+        QAction* a = nullptr;
+        if (e.command == HostCommand::ScriptConsole) {
+            a = mConsole->toggleViewAction();
+            a->setText(e.text);
+            a->setObjectName(QStringLiteral("mnuScriptConsole"));
+            menu->addAction(a);
+        } else {
+            a = menu->addAction(e.text);
+        }
+        if (!e.shortcut.isEmpty())
+            a->setShortcut(QKeySequence(e.shortcut));
+        if (!e.taskKey.isEmpty()) {
+            const QString key = e.taskKey;
+            a->setObjectName(QStringLiteral("task_") + key);
+            connect(a, &QAction::triggered, this, [this, key] {
+                if (mControl)
+                    mControl->doTask(key);
+            });
+            mTaskActions.emplace_back(a, key);
+        } else if (e.command != HostCommand::ScriptConsole) {
+            const HostCommand c = e.command;
+            connect(a, &QAction::triggered, this, [this, c] { runCommand(c); });
+        }
+        mMenuActions.emplace_back(hostMenuPath(e), a);
     }
+}
 
-    QMenu* mission = menuBar()->addMenu(QStringLiteral("&Mission"));
-    connect(mission->addAction(QStringLiteral("Mission and day...")), &QAction::triggered, this,
-            &HostWindow::chooseMissionAndDay);
-    connect(mission->addAction(QStringLiteral("Incident database...")), &QAction::triggered, this,
-            &HostWindow::chooseDatabase);
-    mission->addSeparator();
-    QAction* fresh = mission->addAction(QStringLiteral("New session"));
-    fresh->setObjectName(QStringLiteral("mnuNewSession"));
-    connect(fresh, &QAction::triggered, this, &HostWindow::newSession);
-    mission->addSeparator();
-    connect(mission->addAction(QStringLiteral("Quit")), &QAction::triggered, this, &QWidget::close);
+void HostWindow::syncMenus() {
+    if (!mControl)
+        return;
+    const ToolbarModel& toolbar = mControl->toolbarModel();
+    for (const auto& [action, key] : mTaskActions)
+        action->setEnabled(toolbar.enabled(ToolbarModel::positionOf(key)));
+}
 
-    QMenu* gps = menuBar()->addMenu(QStringLiteral("&GPS"));
-    gps->setObjectName(QStringLiteral("mnuGps"));
-    connect(gps->addAction(QStringLiteral("Export mission as GPX...")), &QAction::triggered, this,
-            [this] {
-                const std::optional<QString> path =
-                    mServices->saveFile(QStringLiteral("Export the mission as GPX"),
-                                        QStringLiteral("GPX files (*.gpx)|*.gpx"), QString());
-                if (path)
-                    exportGpx(*path);
-            });
-    connect(gps->addAction(QStringLiteral("Import GPX as layers...")), &QAction::triggered, this,
-            [this] {
-                const std::optional<QString> path =
-                    mServices->openFile(QStringLiteral("Import a GPX file"),
-                                        QStringLiteral("GPX files (*.gpx)|*.gpx"), QString());
-                if (path)
-                    importGpx(*path);
-            });
+bool HostWindow::triggerMenu(const QString& path) {
+    syncMenus();
+    for (const auto& [entryPath, action] : mMenuActions) {
+        if (entryPath == path) {
+            if (!action->isEnabled())
+                return false;
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("mnuView"));
-    QAction* console = mConsole->toggleViewAction();
-    console->setText(QStringLiteral("Script console"));
-    console->setObjectName(QStringLiteral("mnuScriptConsole"));
-    view->addAction(console);
+void HostWindow::runCommand(HostCommand command) {
+    switch (command) {
+    case HostCommand::NewSession:
+        newSession();
+        break;
+    case HostCommand::ExportGpx:
+        if (const std::optional<QString> path =
+                mServices->saveFile(QStringLiteral("Export the mission as GPX"),
+                                    QStringLiteral("GPX files (*.gpx)|*.gpx"), QString()))
+            exportGpx(*path);
+        break;
+    case HostCommand::ImportGpx:
+        if (const std::optional<QString> path =
+                mServices->openFile(QStringLiteral("Import a GPX file"),
+                                    QStringLiteral("GPX files (*.gpx)|*.gpx"), QString()))
+            importGpx(*path);
+        break;
+    case HostCommand::Quit:
+        close();
+        break;
+    case HostCommand::MissionAndDay:
+        chooseMissionAndDay();
+        break;
+    case HostCommand::IncidentDatabase:
+        chooseDatabase();
+        break;
+    case HostCommand::ZoomInStep:
+    case HostCommand::ZoomOutStep:
+        if (mControl) {
+            // Half or twice the width and height about the same centre.
+            MapWindow* map = mControl->Map1();
+            const Rectangle e = map->extent();
+            const double f = command == HostCommand::ZoomInStep ? 0.25 : 1.0;
+            const double cx = (e.left() + e.right()) / 2, cy = (e.top() + e.bottom()) / 2;
+            const double w = (e.right() - e.left()) * f, h = (e.top() - e.bottom()) * f;
+            map->setExtent(Rectangle(cx - w, cy + h, cx + w, cy - h));
+        }
+        break;
+    case HostCommand::Help:
+        showHelp();
+        break;
+    case HostCommand::About:
+        mServices->showMessage(aboutText(), MessageIcon::Information,
+                               QStringLiteral("About fenmap"));
+        break;
+    case HostCommand::OpenSession:
+    case HostCommand::SaveSessionAs:
+    case HostCommand::GoTo:
+        if (mCommandHandler)
+            mCommandHandler(command);
+        break;
+    case HostCommand::ScriptConsole:
+    case HostCommand::None:
+        break;
+    }
+}
+
+QString HostWindow::aboutText() {
+    const PJ_INFO proj = proj_info();
+    return QStringLiteral("fenmap-host %1\nThe incident-management host around the fenmap map "
+                          "control.\n\nQt %2\nGDAL %3\nPROJ %4\nGEOS %5")
+        .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(qVersion()),
+             QString::fromLatin1(GDALVersionInfo("RELEASE_NAME")),
+             QString::fromLatin1(proj.version), QString::fromLatin1(GEOSversion()));
+}
+
+void HostWindow::showHelp() {
+    QDialog* help = findChild<QDialog*>(QStringLiteral("frmHelp"));
+    if (!help) {
+        help = new QDialog(this);
+        help->setObjectName(QStringLiteral("frmHelp"));
+        help->setWindowTitle(QStringLiteral("fenmap help"));
+        auto* layout = new QVBoxLayout(help);
+        auto* browser = new QTextBrowser(help);
+        browser->setObjectName(QStringLiteral("helpBrowser"));
+        browser->setOpenExternalLinks(false);
+        browser->setSource(QUrl(QStringLiteral("qrc:/fenmap/host/help/index.html")));
+        layout->addWidget(browser);
+        help->resize(720, 640);
+    }
+    help->show();
+    help->raise();
+}
+
+void HostWindow::updateTitle() {
+    if (!mControl) {
+        setWindowTitle(QStringLiteral("fenmap"));
+        return;
+    }
+    setWindowTitle(QStringLiteral("Mission %1 - day %2 - fenmap")
+                       .arg(mControl->MissionID())
+                       .arg(mControl->DayID()));
 }
 
 void HostWindow::restoreSession() {
@@ -278,6 +391,7 @@ void HostWindow::chooseMissionAndDay() {
         return;
     mControl->setMissionID(static_cast<qint16>(missionBox->value()));
     mControl->setDayID(static_cast<qint16>(dayBox->value()));
+    updateTitle();
 }
 
 void HostWindow::chooseDatabase() {

@@ -1,19 +1,25 @@
-// The host program's main window: the control as its central widget, a menu with every task
-// key, the mission and day chooser, the choice of incident database, a script console (View
+// The host program's main window: the control as its central widget, menus in a planner's
+// words over every toolbar key and the host's own commands (hostmenus.h), the mission and day
+// chooser, the choice of incident database, a script console (View
 // menu), and the session kept between runs per installation.
 #pragma once
 
 #include "control/usercontrol1.h"
+#include "host/hostmenus.h"
 #include "host/hostservices.h"
 
 #include <QMainWindow>
 #include <QSettings>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QDockWidget;
 class QPlainTextEdit;
 class QLineEdit;
+class QAction;
 
 namespace fenmap {
 
@@ -58,8 +64,26 @@ public:
     // Answers the number of layers added; a message says why when none.
     int importGpx(const QString& path);
 
+    // Triggers the menu entry of a visible path ("File/Print...", "Map/Zoom in"); false when
+    // there is none or it is disabled (a toolbar key the control keeps disabled).
+    bool triggerMenu(const QString& path);
+    // Runs a host command of the menus.
+    void runCommand(HostCommand command);
+    // Commands served outside the window (session files, Go to): set by whoever serves them.
+    void setCommandHandler(std::function<void(HostCommand)> handler) {
+        mCommandHandler = std::move(handler);
+    }
+    // "Mission N - day D - fenmap".
+    void updateTitle();
+    // Help > About: the host's version and those of Qt, GDAL, PROJ and GEOS.
+    static QString aboutText();
+    // Help > fenmap help: the host's HTML help in a window of its own.
+    void showHelp();
+
 private:
     void buildMenus();
+    // Enables the menu entries of toolbar keys as the control's toolbar is.
+    void syncMenus();
     void buildConsole();
     void runConsole();
 
@@ -73,6 +97,9 @@ private:
     QPlainTextEdit* mConsoleOutput = nullptr;
     QDockWidget* mConsole = nullptr;
     QString mSessionGroup;
+    std::vector<std::pair<QAction*, QString>> mTaskActions; // entry, toolbar key
+    std::vector<std::pair<QString, QAction*>> mMenuActions; // visible path, entry
+    std::function<void(HostCommand)> mCommandHandler;
 };
 
 } // namespace fenmap

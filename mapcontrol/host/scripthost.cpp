@@ -25,6 +25,11 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace fenmap {
 
 // ---- DialogProxy
@@ -126,6 +131,16 @@ ScriptHost::ScriptHost(HostWindow& window) : mWindow(window) {
     mEngine.globalObject().setProperty(QStringLiteral("host"), mEngine.newQObject(this));
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
     qApp->installEventFilter(this);
+    // The helpers every script may use (check, count, names, gisFolder, setSystem).
+    QFile prelude(QStringLiteral(":/fenmap/host/prelude.js"));
+    if (prelude.open(QIODevice::ReadOnly)) {
+        const QJSValue result = mEngine.evaluate(QString::fromUtf8(prelude.readAll()),
+                                                 QStringLiteral("prelude.js"));
+        if (result.isError())
+            qWarning("fenmap-host: prelude.js: %s", qPrintable(result.toString()));
+    } else {
+        qWarning("fenmap-host: the script prelude is missing from the program");
+    }
 }
 
 void ScriptHost::bindControl() {
@@ -136,7 +151,15 @@ void ScriptHost::bindControl() {
 }
 
 QString ScriptHost::evaluate(const QString& program, const QString& fileName) {
+    mScriptFile = fileName.isEmpty() ? QStringLiteral("script") : fileName;
     const QJSValue result = mEngine.evaluate(program, fileName);
+    mEngine.setInterrupted(false);
+    // A dialog handler that threw stopped the script; its error is the script's.
+    if (!mHandlerError.isEmpty())
+        return std::exchange(mHandlerError, QString());
+    // host.quit() stopped the script where it stood: not an error.
+    if (mQuit)
+        return {};
     if (result.isError())
         return QStringLiteral("%1:%2: %3")
             .arg(fileName.isEmpty() ? QStringLiteral("script") : fileName)
@@ -164,50 +187,6 @@ void ScriptHost::answerButton(const QString& name) {
 }
 QStringList ScriptHost::messages() const {
     return mWindow.services().messages();
-}
-
-QJSValue ScriptHost::collection(const QString& name) {
-    ModuleState& s = moduleState();
-    QJSValue array = mEngine.newArray();
-    quint32 i = 0;
-    auto addAll = [&](const auto& collection) {
-        if (!collection)
-            return;
-        for (const auto& item : *collection) {
-            mKeepAlive.push_back(item);
-            QJSEngine::setObjectOwnership(item.get(), QJSEngine::CppOwnership);
-            array.setProperty(i++, mEngine.newQObject(item.get()));
-        }
-    };
-    if (name == QLatin1String("colDefaultAreas"))
-        addAll(s.colDefaultAreas);
-    else if (name == QLatin1String("colDefaultRoutes"))
-        addAll(s.colDefaultRoutes);
-    else if (name == QLatin1String("colMissionAreas"))
-        addAll(s.colMissionAreas);
-    else if (name == QLatin1String("colDrawnPolygons"))
-        addAll(s.colDrawnPolygons);
-    else if (name == QLatin1String("colMissionRoutes"))
-        addAll(s.colMissionRoutes);
-    else if (name == QLatin1String("colDrawnLines"))
-        addAll(s.colDrawnLines);
-    else if (name == QLatin1String("colPointsOfInterest"))
-        addAll(s.colPointsOfInterest);
-    else if (name == QLatin1String("colTextLabels"))
-        addAll(s.colTextLabels);
-    else if (name == QLatin1String("colBearings"))
-        addAll(s.colBearings);
-    else if (name == QLatin1String("colDistanceRings"))
-        addAll(s.colDistanceRings);
-    else if (name == QLatin1String("colProbabilityRings"))
-        addAll(s.colProbabilityRings);
-    else if (name == QLatin1String("colSectors"))
-        addAll(s.colSectors);
-    else if (name == QLatin1String("colCallAssignments"))
-        addAll(s.colCallAssignments);
-    else
-        mEngine.throwError(QStringLiteral("There is no collection called \"%1\".").arg(name));
-    return array;
 }
 
 void ScriptHost::track(const QJSValue& points) {
@@ -285,6 +264,14 @@ bool ScriptHost::move(double x, double y) {
     return true;
 }
 
+bool ScriptHost::menu(const QString& path) {
+    return mWindow.triggerMenu(path);
+}
+
+QString ScriptHost::title() const {
+    return mWindow.windowTitle();
+}
+
 QString ScriptHost::statusText(int n) const {
     UserControl1* c = mWindow.control();
     return c ? c->statusText(n) : QString();
@@ -325,7 +312,178 @@ PolygonPtr polygonOf(const QJSValue& list) {
     return std::make_shared<Polygon>(std::vector<Points>{pointsOf(list)});
 }
 
+// The fields of a plain object that describes a mission object (see the README).
+class ObjectFields {
+public:
+    explicit ObjectFields(const QJSValue& fields) : mFields(fields) {}
+    bool has(const char* key) const { return mFields.hasProperty(QString::fromLatin1(key)); }
+    QJSValue value(const char* key) const { return mFields.property(QString::fromLatin1(key)); }
+    double num(const char* key) const { return value(key).toNumber(); }
+    QString text(const char* key) const { return value(key).toString(); }
+    bool flag(const char* key, bool otherwise) const {
+        return has(key) ? value(key).toBool() : otherwise;
+    }
+    qint32 colour() const { return static_cast<qint32>(value("color").toInt()); }
+
+private:
+    QJSValue mFields;
+};
+
+AreaPtr makeArea(const ObjectFields& f) {
+    auto a = std::make_shared<clsArea>();
+    a->setAreaPolygon(polygonOf(f.value("points")));
+    a->setAreaname(f.text("name"));
+    a->setAreaColor(f.colour());
+    a->Visible = f.flag("visible", true);
+    a->Selected = f.flag("selected", false);
+    a->POA = static_cast<float>(f.num("poa"));
+    a->POD = static_cast<float>(f.num("pod"));
+    a->PDEN = static_cast<float>(f.num("pden"));
+    a->POS = static_cast<float>(f.num("pos"));
+    a->ShadeBool = f.flag("shade", false);
+    a->ShadeValue = static_cast<quint8>(f.num("shadeValue"));
+    a->ShadeColor = static_cast<quint8>(f.num("shadeColor"));
+    const QJSValue grid = f.value("grid");
+    for (int i = 0; i < grid.property(QStringLiteral("length")).toInt(); ++i)
+        a->AddGridLine(lineOf(grid.property(static_cast<quint32>(i))));
+    return a;
+}
+
+TrailPtr makeTrail(const ObjectFields& f) {
+    auto t = std::make_shared<clsTrail>();
+    t->setAreaLine(lineOf(f.value("points")));
+    t->setTrailName(f.text("name"));
+    t->setAreaColor(f.colour());
+    t->Visible = f.flag("visible", true);
+    t->Selected = f.flag("selected", false);
+    if (f.has("buffer")) {
+        t->setBufferPoly(polygonOf(f.value("buffer")));
+        t->setBufferColor(static_cast<qint32>(f.num("bufferColor")));
+    }
+    return t;
+}
+
+PntIntPtr makePoint(const ObjectFields& f) {
+    auto p = std::make_shared<clsPntInt>();
+    p->MapPnt = std::make_shared<Point>(f.num("x"), f.num("y"));
+    p->PntName = f.text("name");
+    p->PntColor = f.colour();
+    p->Selected = f.flag("selected", false);
+    return p;
+}
+
+ConRingPtr makeRing(const ObjectFields& f) {
+    auto r = std::make_shared<clsConRing>();
+    r->setConRing(
+        std::make_shared<Ellipse>(Ellipse::circle(Point(f.num("x"), f.num("y")), f.num("radius"))));
+    r->setAreaColor(f.colour());
+    r->Selected = f.flag("selected", false);
+    return r;
+}
+
+BearingPtr makeBearing(const ObjectFields& f) {
+    auto b = std::make_shared<clsBearing>();
+    const Points ends = pointsOf(f.value("points"));
+    if (ends.count() == 2) {
+        b->setBearingPoint1(std::make_shared<Point>(ends.item(0)));
+        b->setBearingPoint2(std::make_shared<Point>(ends.item(1)));
+    }
+    b->setBearingAngle(static_cast<float>(f.num("angle")));
+    b->setBearingColor(f.colour());
+    return b;
+}
+
+SecAPtr makeSector(const ObjectFields& f) {
+    auto sector = std::make_shared<clsSecA>();
+    sector->SecColor = f.colour();
+    const QJSValue lines = f.value("lines");
+    const QJSValue angles = f.value("angles");
+    for (int i = 0; i < lines.property(QStringLiteral("length")).toInt(); ++i) {
+        sector->SectorLines->add(lineOf(lines.property(static_cast<quint32>(i))));
+        sector->SectorAngles->add(angles.property(static_cast<quint32>(i)).toString());
+    }
+    return sector;
+}
+
+CallAssPtr makeCall(const ObjectFields& f) {
+    auto call = std::make_shared<clsCallAss>();
+    call->CallName = f.text("name");
+    call->CallColor = f.colour();
+    call->Visible = f.flag("visible", true);
+    for (const Point& p : pointsOf(f.value("points")))
+        call->CallPoints->add(std::make_shared<clsCallPoint>(p.x(), p.y()));
+    return call;
+}
+
+// One shared collection as scripts reach it: its objects, and adding one made from fields.
+struct ScriptCollection {
+    const char* name;
+    std::function<std::vector<std::shared_ptr<QObject>>(ModuleState&)> items;
+    std::function<int(ModuleState&, const ObjectFields&)> add;
+};
+
+template <class Item, class Make>
+ScriptCollection scriptCollection(const char* name,
+                                  std::shared_ptr<Collection<Item>> ModuleState::*member,
+                                  Make make) {
+    return {name,
+            [member](ModuleState& s) {
+                std::vector<std::shared_ptr<QObject>> out;
+                if (const auto& c = s.*member)
+                    for (const auto& item : *c)
+                        out.push_back(item);
+                return out;
+            },
+            [member, make](ModuleState& s, const ObjectFields& f) {
+                (s.*member)->add(make(f));
+                return (s.*member)->count();
+            }};
+}
+
+// The thirteen collections by the names hosts know them by, and which object each takes.
+const std::vector<ScriptCollection>& scriptCollections() {
+    static const std::vector<ScriptCollection> table = {
+        scriptCollection("colDefaultAreas", &ModuleState::colDefaultAreas, makeArea),
+        scriptCollection("colDefaultRoutes", &ModuleState::colDefaultRoutes, makeTrail),
+        scriptCollection("colMissionAreas", &ModuleState::colMissionAreas, makeArea),
+        scriptCollection("colDrawnPolygons", &ModuleState::colDrawnPolygons, makeArea),
+        scriptCollection("colMissionRoutes", &ModuleState::colMissionRoutes, makeTrail),
+        scriptCollection("colDrawnLines", &ModuleState::colDrawnLines, makeTrail),
+        scriptCollection("colPointsOfInterest", &ModuleState::colPointsOfInterest, makePoint),
+        scriptCollection("colTextLabels", &ModuleState::colTextLabels, makePoint),
+        scriptCollection("colBearings", &ModuleState::colBearings, makeBearing),
+        scriptCollection("colDistanceRings", &ModuleState::colDistanceRings, makeRing),
+        scriptCollection("colProbabilityRings", &ModuleState::colProbabilityRings, makeRing),
+        scriptCollection("colSectors", &ModuleState::colSectors, makeSector),
+        scriptCollection("colCallAssignments", &ModuleState::colCallAssignments, makeCall),
+    };
+    return table;
+}
+
+const ScriptCollection* findScriptCollection(const QString& name) {
+    for (const ScriptCollection& c : scriptCollections())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
 } // namespace
+
+QJSValue ScriptHost::collection(const QString& name) {
+    QJSValue array = mEngine.newArray();
+    const ScriptCollection* c = findScriptCollection(name);
+    if (!c) {
+        mEngine.throwError(QStringLiteral("There is no collection called \"%1\".").arg(name));
+        return array;
+    }
+    quint32 i = 0;
+    for (const std::shared_ptr<QObject>& item : c->items(moduleState())) {
+        mKeepAlive.push_back(item);
+        QJSEngine::setObjectOwnership(item.get(), QJSEngine::CppOwnership);
+        array.setProperty(i++, mEngine.newQObject(item.get()));
+    }
+    return array;
+}
 
 QJSValue ScriptHost::positions(const QString& name) {
     QJSValue list = mEngine.newArray();
@@ -413,128 +571,13 @@ QJSValue ScriptHost::positions(const QString& name) {
 
 int ScriptHost::addObject(const QString& name, const QJSValue& fields) {
     ModuleState& s = moduleState();
-    auto has = [&](const char* key) { return fields.hasProperty(QString::fromLatin1(key)); };
-    auto num = [&](const char* key) {
-        return fields.property(QString::fromLatin1(key)).toNumber();
-    };
-    auto text = [&](const char* key) {
-        return fields.property(QString::fromLatin1(key)).toString();
-    };
-    auto flag = [&](const char* key, bool otherwise) {
-        return has(key) ? fields.property(QString::fromLatin1(key)).toBool() : otherwise;
-    };
-    auto colour = [&] {
-        return static_cast<qint32>(fields.property(QStringLiteral("color")).toInt());
-    };
-    auto area = [&] {
-        auto a = std::make_shared<clsArea>();
-        a->setAreaPolygon(polygonOf(fields.property(QStringLiteral("points"))));
-        a->setAreaname(text("name"));
-        a->setAreaColor(colour());
-        a->Visible = flag("visible", true);
-        a->Selected = flag("selected", false);
-        a->POA = static_cast<float>(num("poa"));
-        a->POD = static_cast<float>(num("pod"));
-        a->PDEN = static_cast<float>(num("pden"));
-        a->POS = static_cast<float>(num("pos"));
-        a->ShadeBool = flag("shade", false);
-        a->ShadeValue = static_cast<quint8>(num("shadeValue"));
-        a->ShadeColor = static_cast<quint8>(num("shadeColor"));
-        const QJSValue grid = fields.property(QStringLiteral("grid"));
-        for (int i = 0; i < grid.property(QStringLiteral("length")).toInt(); ++i)
-            a->AddGridLine(lineOf(grid.property(static_cast<quint32>(i))));
-        return a;
-    };
-    auto trail = [&] {
-        auto t = std::make_shared<clsTrail>();
-        t->setAreaLine(lineOf(fields.property(QStringLiteral("points"))));
-        t->setTrailName(text("name"));
-        t->setAreaColor(colour());
-        t->Visible = flag("visible", true);
-        t->Selected = flag("selected", false);
-        if (has("buffer")) {
-            t->setBufferPoly(polygonOf(fields.property(QStringLiteral("buffer"))));
-            t->setBufferColor(static_cast<qint32>(num("bufferColor")));
-        }
-        return t;
-    };
-    auto point = [&] {
-        auto p = std::make_shared<clsPntInt>();
-        p->MapPnt = std::make_shared<Point>(num("x"), num("y"));
-        p->PntName = text("name");
-        p->PntColor = colour();
-        p->Selected = flag("selected", false);
-        return p;
-    };
-    auto ring = [&] {
-        auto r = std::make_shared<clsConRing>();
-        r->setConRing(
-            std::make_shared<Ellipse>(Ellipse::circle(Point(num("x"), num("y")), num("radius"))));
-        r->setAreaColor(colour());
-        r->Selected = flag("selected", false);
-        return r;
-    };
     int count = -1;
-    // The collections of areas, routes, points and rings take the object their kind makes.
-    const auto addTo = [&count](auto& collection, const auto& make) {
-        collection->add(make());
-        count = collection->count();
-    };
-    if (name == QLatin1String("colDefaultAreas")) {
-        addTo(s.colDefaultAreas, area);
-    } else if (name == QLatin1String("colMissionAreas")) {
-        addTo(s.colMissionAreas, area);
-    } else if (name == QLatin1String("colDrawnPolygons")) {
-        addTo(s.colDrawnPolygons, area);
-    } else if (name == QLatin1String("colDefaultRoutes")) {
-        addTo(s.colDefaultRoutes, trail);
-    } else if (name == QLatin1String("colMissionRoutes")) {
-        addTo(s.colMissionRoutes, trail);
-    } else if (name == QLatin1String("colDrawnLines")) {
-        addTo(s.colDrawnLines, trail);
-    } else if (name == QLatin1String("colPointsOfInterest")) {
-        addTo(s.colPointsOfInterest, point);
-    } else if (name == QLatin1String("colTextLabels")) {
-        addTo(s.colTextLabels, point);
-    } else if (name == QLatin1String("colDistanceRings")) {
-        addTo(s.colDistanceRings, ring);
-    } else if (name == QLatin1String("colProbabilityRings")) {
-        addTo(s.colProbabilityRings, ring);
-    } else if (name == QLatin1String("colBearings")) {
-        auto b = std::make_shared<clsBearing>();
-        const Points ends = pointsOf(fields.property(QStringLiteral("points")));
-        if (ends.count() == 2) {
-            b->setBearingPoint1(std::make_shared<Point>(ends.item(0)));
-            b->setBearingPoint2(std::make_shared<Point>(ends.item(1)));
-        }
-        b->setBearingAngle(static_cast<float>(num("angle")));
-        b->setBearingColor(colour());
-        s.colBearings->add(b);
-        count = s.colBearings->count();
-    } else if (name == QLatin1String("colSectors")) {
-        auto sector = std::make_shared<clsSecA>();
-        sector->SecColor = colour();
-        const QJSValue lines = fields.property(QStringLiteral("lines"));
-        const QJSValue angles = fields.property(QStringLiteral("angles"));
-        for (int i = 0; i < lines.property(QStringLiteral("length")).toInt(); ++i) {
-            sector->SectorLines->add(lineOf(lines.property(static_cast<quint32>(i))));
-            sector->SectorAngles->add(angles.property(static_cast<quint32>(i)).toString());
-        }
-        s.colSectors->add(sector);
-        count = s.colSectors->count();
-    } else if (name == QLatin1String("colCallAssignments")) {
-        auto call = std::make_shared<clsCallAss>();
-        call->CallName = text("name");
-        call->CallColor = colour();
-        call->Visible = flag("visible", true);
-        for (const Point& p : pointsOf(fields.property(QStringLiteral("points"))))
-            call->CallPoints->add(std::make_shared<clsCallPoint>(p.x(), p.y()));
-        s.colCallAssignments->add(call);
-        count = s.colCallAssignments->count();
-    } else if (name == QLatin1String("GPSTrackPoints")) {
+    if (name == QLatin1String("GPSTrackPoints")) {
         for (const Point& p : pointsOf(fields.property(QStringLiteral("points"))))
             s.GPSTrackPoints.push_back({p.x(), p.y()});
         count = static_cast<int>(s.GPSTrackPoints.size());
+    } else if (const ScriptCollection* c = findScriptCollection(name)) {
+        count = c->add(s, ObjectFields(fields));
     } else {
         mEngine.throwError(QStringLiteral("There is no collection called \"%1\".").arg(name));
         return -1;
@@ -676,6 +719,8 @@ bool ScriptHost::screenshot(const QString& path) {
 void ScriptHost::quit(int code) {
     mQuit = true;
     mExitCode = code;
+    // The script ends here: the engine stops before the next statement.
+    mEngine.setInterrupted(true);
     QCoreApplication::exit(code);
 }
 
@@ -709,8 +754,16 @@ void ScriptHost::handleDialog(QDialog* dialog) {
         mDialogHandlers.pop_front();
         auto* proxy = new DialogProxy(dialog);
         const QJSValue result = handler.call({mEngine.newQObject(proxy)});
-        if (result.isError())
-            output << QStringLiteral("dialog handler: ") + result.toString();
+        if (result.isError() && mHandlerError.isEmpty() && !mQuit) {
+            // The handler's error ends the script, which fails with the handler's message and
+            // line: the rest of the script would only run on a wrong premise.
+            mHandlerError = QStringLiteral("%1:%2: in a dialog handler: %3")
+                                .arg(mScriptFile)
+                                .arg(result.property(QStringLiteral("lineNumber")).toInt())
+                                .arg(result.toString());
+            output << mHandlerError;
+            mEngine.setInterrupted(true);
+        }
     } else if (!mButtonAnswers.empty()) {
         const QString name = mButtonAnswers.front();
         mButtonAnswers.pop_front();

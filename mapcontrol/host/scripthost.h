@@ -78,6 +78,11 @@ public:
     // to "GPSTrackPoints") and refreshes the map; the collection's new count. See the README.
     Q_INVOKABLE int addObject(const QString& collection, const QJSValue& fields);
     Q_INVOKABLE void onNextDialog(const QJSValue& handler);
+    // Triggers a menu entry by its visible path ("File/Print...", "Map/Zoom in one step");
+    // false when there is no such entry or it is disabled.
+    Q_INVOKABLE bool menu(const QString& path);
+    // The main window's title ("Mission 1 - day 0 - fenmap").
+    Q_INVOKABLE QString title() const;
     Q_INVOKABLE int layerCount() const;
     // Shows the rectangle (map coordinates) on the map; false when the map refuses it.
     Q_INVOKABLE bool setExtent(double left, double top, double right, double bottom);
@@ -129,6 +134,8 @@ private:
     std::vector<std::shared_ptr<QObject>> mKeepAlive;
     bool mQuit = false;
     int mExitCode = 0;
+    QString mScriptFile;   // the script being evaluated, for messages
+    QString mHandlerError; // the first error thrown by a dialog handler, with file and line
 };
 
 } // namespace fenmap

@@ -3,25 +3,14 @@
 // and exported as a bitmap with its world file at scale factor 2; then Identify at the
 // trailhead. FENMAP_HOME is the demo installation; FENMAP_OUTPUT names the folder the PDF and
 // the bitmap are written into.
-function check(condition, what) {
-    if (!condition)
-        throw new Error("check failed: " + what);
-}
 
-var sep = host.env("FENMAP_HOME").endsWith("/") ? "" : "/";
-var gis = host.env("FENMAP_HOME") + sep + "GIS/Data/";
+var gis = gisFolder();
 var out = host.env("FENMAP_OUTPUT");
 check(out !== "", "FENMAP_OUTPUT is set");
 
 host.answerFile(gis + (host.env("FENMAP_DEMO_LAYER") || "states_provinces.shp"));
 control.doTask("addfile");
-host.onNextDialog(function (d) {
-    d.set("OptCS(0)", true);
-    d.set("CboCS", "WGS 84 / UTM zone 10N[32610]");
-    d.click("CmdSetMapCS");
-    d.click("cmdClose");
-});
-control.doTask("CurrentProjection");
+setSystem("WGS 84 / UTM zone 10N[32610]");
 
 // 2.5 km around the trailhead (121.76 W 45.33 N is 597168 mE 5020358 mN).
 check(host.setExtent(595918, 5021608, 598418, 5019108), "extent set");

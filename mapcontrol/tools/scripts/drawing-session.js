@@ -2,27 +2,13 @@
 // New Overlay end to end, run by fenmap-host --script on the demo installation (FENMAP_HOME):
 // prints the number of drawn lines and polygons saved in the template "Team A" for the
 // caller to compare with ogrinfo.
-function check(condition, what) {
-    if (!condition)
-        throw new Error("check failed: " + what);
-}
-function count(name) {
-    return host.collection(name).length;
-}
 
-var sep = host.env("FENMAP_HOME").endsWith("/") ? "" : "/";
-var gis = host.env("FENMAP_HOME") + sep + "GIS/Data/";
+var gis = gisFolder();
 
 host.newSession();
 host.answerFile(gis + (host.env("FENMAP_DEMO_LAYER") || "states_provinces.shp"));
 control.doTask("addfile");
-host.onNextDialog(function (d) {
-    d.set("OptCS(0)", true);
-    d.set("CboCS", "WGS 84 / UTM zone 10N[32610]");
-    d.click("CmdSetMapCS");
-    d.click("cmdClose");
-});
-control.doTask("CurrentProjection");
+setSystem("WGS 84 / UTM zone 10N[32610]");
 check(host.coordSys() && host.coordSys().code === 32610, "map in UTM zone 10N");
 check(host.setExtent(570000, 5040000, 630000, 5000000), "extent shown");
 check(count("colMissionAreas") >= 1, "the demo mission has areas");

@@ -1,26 +1,15 @@
 // The map tools end to end, run by fenmap-host --script on the demo installation: measure a
 // line and a polygon, read the status panels under the pointer, open the shape menu with the
 // right button. FENMAP_HOME is the demo installation.
-function check(condition, what) {
-    if (!condition)
-        throw new Error("check failed: " + what);
-}
 
-var sep = host.env("FENMAP_HOME").endsWith("/") ? "" : "/";
-var gis = host.env("FENMAP_HOME") + sep + "GIS/Data/";
+var gis = gisFolder();
 
 // Start from an empty map, whatever session the installation kept (hosts that keep one).
 if (typeof host.newSession === "function")
     host.newSession();
 host.answerFile(gis + (host.env("FENMAP_DEMO_LAYER") || "states_provinces.shp"));
 control.doTask("addfile");
-host.onNextDialog(function (d) {
-    d.set("OptCS(0)", true);
-    d.set("CboCS", "WGS 84 / UTM zone 10N[32610]");
-    d.click("CmdSetMapCS");
-    d.click("cmdClose");
-});
-control.doTask("CurrentProjection");
+setSystem("WGS 84 / UTM zone 10N[32610]");
 if (typeof host.coordSys === "function")
     check(host.coordSys() && host.coordSys().code === 32610, "map in UTM zone 10N");
 

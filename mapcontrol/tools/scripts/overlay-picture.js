@@ -3,26 +3,15 @@
 // label and call assignments as loaded, plus rings, bearings, a sector, a gridded and a shaded
 // area, a buffered route, a drawn line and polygon, a label, a point and a GPS track placed by
 // host.addObject. FENMAP_HOME is the demo installation, FENMAP_SCREENSHOT the picture.
-function check(condition, what) {
-    if (!condition)
-        throw new Error("check failed: " + what);
-}
 
-var sep = host.env("FENMAP_HOME").endsWith("/") ? "" : "/";
-var gis = host.env("FENMAP_HOME") + sep + "GIS/Data/";
+var gis = gisFolder();
 
 // Start from an empty map, whatever session the installation kept (hosts that keep one).
 if (typeof host.newSession === "function")
     host.newSession();
 host.answerFile(gis + (host.env("FENMAP_DEMO_LAYER") || "states_provinces.shp"));
 control.doTask("addfile");
-host.onNextDialog(function (d) {
-    d.set("OptCS(0)", true);
-    d.set("CboCS", "WGS 84 / UTM zone 10N[32610]");
-    d.click("CmdSetMapCS");
-    d.click("cmdClose");
-});
-control.doTask("CurrentProjection");
+setSystem("WGS 84 / UTM zone 10N[32610]");
 
 // Everything loaded is shown: default areas and routes and call assignments start hidden.
 ["colDefaultAreas", "colDefaultRoutes", "colCallAssignments"].forEach(function (name) {

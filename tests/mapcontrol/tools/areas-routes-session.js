@@ -1,31 +1,17 @@
 // Draws one object of each of the four kinds in fenmap-host, filling the record dialogs by
 // their widget names, then checks the collections. With RESTART set it only opens the same
 // mission and day again and checks that the objects came back.
-function check(condition, what) {
-    if (!condition)
-        throw new Error("check failed: " + what);
-}
 var name = "O'Hara \"Nord\" Äußere Höhe";
-var sep = host.env("FENMAP_HOME").endsWith("/") ? "" : "/";
-var gis = host.env("FENMAP_HOME") + sep + "GIS/Data/";
+var gis = gisFolder();
 
 host.newSession();
 control.MissionID = 9;
 control.DayID = 2;
 host.answerFile(gis + host.env("FENMAP_DEMO_LAYER"));
 control.doTask("addfile");
-host.onNextDialog(function (d) {
-    d.set("OptCS(0)", true);
-    d.set("CboCS", "WGS 72 / UTM zone 10N[32210]");
-    d.click("CmdSetMapCS");
-    d.click("cmdClose");
-});
-control.doTask("CurrentProjection");
+setSystem("WGS 72 / UTM zone 10N[32210]");
 host.setExtent(495000, 4110000, 515000, 4090000);
 
-function names(collection, property) {
-    return host.collection(collection).map(function (o) { return o[property]; });
-}
 
 if (host.env("RESTART")) {
     check(names("colMissionAreas", "Areaname").indexOf(name) >= 0, "area after restart");
