@@ -3,8 +3,9 @@
 #include "missiongpx.h"
 #include "testdoubles.h"
 
+#include "support/referencetools.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gdal_priv.h>
@@ -110,6 +111,8 @@ TEST(MissionGpxTest, RoutesPointsAndTrackReadBackByGdal) {
 }
 
 TEST(MissionGpxTest, ImportsFilesOfOtherPrograms) {
+    REQUIRE_TOOL("ogr2ogr");
+    REQUIRE_TOOL("gpsbabel");
     QTemporaryDir dir;
     // Waypoints written by ogr2ogr from a GeoJSON file.
     const QString json = dir.filePath(QStringLiteral("points.geojson"));
@@ -121,9 +124,8 @@ TEST(MissionGpxTest, ImportsFilesOfOtherPrograms) {
 {"type":"Feature","properties":{"name":"Summit"},"geometry":{"type":"Point","coordinates":[-120.2,38.55]}}]})");
     }
     const QString ogrGpx = dir.filePath(QStringLiteral("ogr.gpx"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ogr2ogr"),
-                                {QStringLiteral("-f"), QStringLiteral("GPX"), ogrGpx, json}),
-              0);
+    ASSERT_TRUE(testsupport::runTool(QStringLiteral("ogr2ogr"),
+                                     {QStringLiteral("-f"), QStringLiteral("GPX"), ogrGpx, json}));
     QStringList shapefiles;
     QString error;
     ASSERT_TRUE(importGpx(ogrGpx, dir.filePath(QStringLiteral("layers")), shapefiles, error))
@@ -138,11 +140,11 @@ TEST(MissionGpxTest, ImportsFilesOfOtherPrograms) {
 
     // A track written by GPSBabel from a real receiver log.
     const QString babelGpx = dir.filePath(QStringLiteral("babel.gpx"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("gpsbabel"),
-                                {QStringLiteral("-i"), QStringLiteral("nmea"), QStringLiteral("-f"),
-                                 sharedLog("garmin15x.log"), QStringLiteral("-o"),
-                                 QStringLiteral("gpx"), QStringLiteral("-F"), babelGpx}),
-              0);
+    ASSERT_TRUE(
+        testsupport::runTool(QStringLiteral("gpsbabel"),
+                             {QStringLiteral("-i"), QStringLiteral("nmea"), QStringLiteral("-f"),
+                              sharedLog("garmin15x.log"), QStringLiteral("-o"),
+                              QStringLiteral("gpx"), QStringLiteral("-F"), babelGpx}));
     ASSERT_TRUE(importGpx(babelGpx, dir.filePath(QStringLiteral("layers")), shapefiles, error))
         << error.toStdString();
     ASSERT_EQ(shapefiles.size(), 1);

@@ -4,11 +4,15 @@
 #include "testdoubles.h"
 #include "waypointfile.h"
 
+#include "support/referencetools.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
 
 namespace fenmap {
 namespace {
@@ -54,26 +58,95 @@ TEST(WaypointFileTest, DatumLines) {
     EXPECT_EQ(waypointDatumLine(WaypointDatum::Nad83), "North America 1983,GRS 80,0,-1.6E-7,0,0,0");
 }
 
-// The datum's own geographic coordinates of a UTM zone 10N (WGS 84) position, by cs2cs.
+// The datum's own geographic coordinates of a UTM zone 10N (WGS 84) position, by cs2cs. A run
+// that fails or output that is no pair of numbers fails the test (and gives NaN).
 std::pair<double, double> cs2cs(int code, double easting, double northing) {
-    QProcess p;
-    p.start(QStringLiteral("cs2cs"),
-            {QStringLiteral("-d"), QStringLiteral("9"), QStringLiteral("EPSG:32610"),
-             QStringLiteral("EPSG:%1").arg(code)});
-    p.waitForStarted();
-    p.write(QStringLiteral("%1 %2\n").arg(easting, 0, 'f', 3).arg(northing, 0, 'f', 3).toLatin1());
-    p.closeWriteChannel();
-    p.waitForFinished();
-    const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).simplified().split(' ');
-    if (out.size() < 2) {
+    const auto run = testsupport::runTool(
+        QStringLiteral("cs2cs"),
+        {QStringLiteral("-d"), QStringLiteral("9"), QStringLiteral("EPSG:32610"),
+         QStringLiteral("EPSG:%1").arg(code)},
+        QStringLiteral("%1 %2\n").arg(easting, 0, 'f', 3).arg(northing, 0, 'f', 3).toLatin1());
+    if (!run)
+        return {NAN, NAN};
+    const QStringList out = QString::fromLatin1(*run).simplified().split(' ');
+    bool okLat = false, okLon = false;
+    const double lat = out.size() >= 2 ? out[0].toDouble(&okLat) : NAN;
+    const double lon = out.size() >= 2 ? out[1].toDouble(&okLon) : NAN;
+    if (!okLat || !okLon) {
+        ADD_FAILURE() << "cs2cs to EPSG:" << code << " gave no coordinates: " << run->toStdString();
         return {NAN, NAN};
     }
-    return {out[1].toDouble(), out[0].toDouble()}; // lat lon in, lon lat out
+    return {lon, lat}; // lat lon in, lon lat out
 }
 
 class WaypointDatumTest : public testing::TestWithParam<WaypointDatum> {};
 
+// The datum line of a waypoint file gives the datum's ellipsoid as differences from WGS 84
+// (da in m, df times 10000) and its shift to WGS 84 (dx, dy, dz in m). Each figure is checked
+// against the published ellipsoid and shift; where the line deliberately writes another figure
+// than the published one, the row says so and why. Any other difference fails.
+struct DatumLineCase {
+    WaypointDatum datum;
+    double a, invF;                  // the datum's ellipsoid, published
+    std::array<double, 3> published; // shift to WGS 84, published
+    std::array<double, 3> written;   // shift as the line writes it
+    const char* why;                 // reason for each written figure that differs
+};
+
+class WaypointDatumLine : public testing::TestWithParam<DatumLineCase> {};
+
+TEST_P(WaypointDatumLine, FiguresAreThePublishedOnes) {
+    const DatumLineCase& c = GetParam();
+    const QStringList f = waypointDatumLine(c.datum).split(QLatin1Char(','));
+    ASSERT_EQ(f.size(), 7);
+    // WGS 84: a 6378137 m, 1/f 298.257223563 (NIMA TR8350.2, 3rd ed., 2000, table 3.1).
+    const double da = 6378137.0 - c.a;
+    const double df = (1 / 298.257223563 - 1 / c.invF) * 1e4;
+    EXPECT_NEAR(f[2].toDouble(), da, 0.05);
+    // Within one unit of the last digit written: the lines cut the figures rather than round
+    // them (WGS 72's 0.00031210579975 is written 0.0003121057).
+    const QString dfText = f[3].trimmed();
+    const QString mantissa = dfText.section(QLatin1Char('E'), 0, 0);
+    const int exponent = dfText.contains(QLatin1Char('E')) ? dfText.section('E', 1).toInt() : 0;
+    const int decimals = mantissa.contains('.') ? int(mantissa.section('.', 1).size()) : 0;
+    EXPECT_NEAR(dfText.toDouble(), df, std::pow(10.0, exponent - decimals)) << f[3].toStdString();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f[4 + i].toDouble(), c.written[i]) << "component " << i;
+        if (c.written[i] != c.published[i]) {
+            EXPECT_STRNE(c.why, "") << "undocumented difference in component " << i;
+        }
+    }
+}
+
+// Clarke 1866: a 6378206.4 m, b 6356583.8 m (EPSG ellipsoid 7008); WGS 72: a 6378135 m,
+// 1/f 298.26 (EPSG 7043); GRS 80: a 6378137 m, 1/f 298.257222101 (EPSG 7019).
+// Shifts: NIMA TR8350.2, 3rd ed., 2000, appendix B (NAD 27, mean for CONUS: -8, 160, 176 m,
+// NAD 83: 0, 0, 0 m) and section 2 (WGS 72 to WGS 84: dz +4.5 m).
+INSTANTIATE_TEST_SUITE_P(
+    Published, WaypointDatumLine,
+    testing::Values(
+        DatumLineCase{WaypointDatum::Wgs72,
+                      6378135.0,
+                      298.26,
+                      {0, 0, 4.5},
+                      {0, 0, 5},
+                      "the datum line is kept as designed, dz 5 m (published 4.5 m); the "
+                      "file's coordinates are PROJ's, so only a receiver that re-applies the "
+                      "line's shift sees the 0.5 m"},
+        DatumLineCase{WaypointDatum::Wgs84, 6378137.0, 298.257223563, {0, 0, 0}, {0, 0, 0}, ""},
+        DatumLineCase{WaypointDatum::Nad27,
+                      6378206.4,
+                      6378206.4 / (6378206.4 - 6356583.8),
+                      {-8, 160, 176},
+                      {-8, 160, 176},
+                      ""},
+        DatumLineCase{WaypointDatum::Nad83, 6378137.0, 298.257222101, {0, 0, 0}, {0, 0, 0}, ""}),
+    [](const auto& info) {
+        return waypointDatumLine(info.param.datum).section(',', 0, 0).remove(' ').toStdString();
+    });
+
 TEST_P(WaypointDatumTest, CoordinatesAreThoseOfTheDatumByProj) {
+    REQUIRE_TOOL("cs2cs");
     const CoordSysPtr utm = CoordSys::projected(32610);
     ASSERT_TRUE(utm);
     const std::vector<std::pair<double, double>> vertices = {
