@@ -3,6 +3,7 @@
 
 #include "cli_core.h"
 
+#include "calculator/app/calculatormodel.h"
 #include "calculator/fieldmodel/magnet.h"
 #include "calculator/fieldmodel/modelchoice.h"
 #include "geodesy_columns.h"
@@ -75,6 +76,11 @@ TEST_P(ValidLines, GiveTheFieldOfTheModelForTheDate) {
         << result.text;
     // Grid bearing = magnetic bearing + GMA, with GMA = declination - convergence.
     EXPECT_NEAR(gma, decl - std::stod(grid[3]), 1.5e-6) << result.text;
+    // The MGRS words are the calculator's reference of the position on the default datum
+    // (checked against GeoConvert in mgrs_test.cpp).
+    const CalculatorModel onNad27(c.lonDeg * radPerDeg, c.latDeg * radPerDeg, c.elevationKm,
+                                  float(c.date), 13);
+    EXPECT_EQ(mgrs[0] + " " + mgrs[1] + " " + mgrs[2] + " " + mgrs[3], onNad27.MgrsReference());
     // WMM2025's error model (WMM2025 technical report): sqrt(0.26^2 + (5417 nT / H)^2)
     // degrees; in the blackout zones (H below 2000 nT) the warning stands in its place.
     if (std::string(c.model) != "WMM2025") {
