@@ -376,7 +376,11 @@ GeoDatasetPtr DataConnection::addGeoDataset(const QString& name, ShapeType shape
         auto* srs =
             coordSys ? static_cast<OGRSpatialReference*>(const_cast<void*>(coordSys->ogrHandle()))
                      : nullptr;
-        OGRLayer* layer = ds->CreateLayer(trimmed.toUtf8().constData(), srs, geomType, nullptr);
+        // New files hold their texts in UTF-8 and say so in a ".cpg", so that names in any
+        // script survive; the default of the driver (Latin-1) turns them into question marks.
+        char** options = CSLSetNameValue(nullptr, "ENCODING", "UTF-8");
+        OGRLayer* layer = ds->CreateLayer(trimmed.toUtf8().constData(), srs, geomType, options);
+        CSLDestroy(options);
         ok = layer != nullptr;
         for (int i = 0; ok && i < table.fieldCount(); ++i) {
             const FieldDesc f = table.field(i);

@@ -92,7 +92,9 @@ public:
     // the table's fields, and, when a system is given, its ".prj". The name is trimmed of
     // blanks. Fails (null) when not connected to a shapefile folder, for an empty name, a
     // file that already exists, or fields the format cannot hold. Boolean fields are stored
-    // as dBASE logical fields.
+    // as dBASE logical fields. Texts are stored in UTF-8, declared by a ".cpg" beside the
+    // file; shapefiles of other programs are read in the character set their ".cpg" or
+    // dBASE language byte declares (Latin-1 when neither does).
     GeoDatasetPtr addGeoDataset(const QString& name, ShapeType shapeType, const TableDesc& table,
                                 const CoordSys* coordSys = nullptr, bool hasZ = false);
 

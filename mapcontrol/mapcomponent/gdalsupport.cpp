@@ -4,6 +4,7 @@
 
 #include "mapcomponent/geosbridge.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -114,6 +115,29 @@ std::unique_ptr<OGRLinearRing> ringOf(const Points& pts) {
     return ring;
 }
 
+// True when the shapefile's ".cpg" or its dBASE language byte (header byte 29) names the
+// character set of its texts.
+bool declaresEncoding(const QString& shpPath) {
+    const QFileInfo shp(shpPath);
+    const QDir dir = shp.dir();
+    const QStringList sidecars = dir.entryList(
+        {shp.completeBaseName() + QStringLiteral(".cpg"), shp.completeBaseName() + ".dbf"},
+        QDir::Files);
+    QString dbf;
+    for (const QString& name : sidecars) {
+        if (name.endsWith(QStringLiteral(".cpg"), Qt::CaseInsensitive)) {
+            return true;
+        }
+        dbf = dir.filePath(name);
+    }
+    QFile file(dbf);
+    if (dbf.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return true; // nothing to decide on: leave it to the driver
+    }
+    const QByteArray head = file.read(30);
+    return head.size() < 30 || head[29] != 0;
+}
+
 } // namespace
 
 std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate) {
@@ -133,16 +157,24 @@ std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate) 
         break;
     }
     const QByteArray path = dataset.source().toUtf8();
+    // A dBASE file that declares no character set (no ".cpg", language byte 0) was written
+    // by the programs of its time in the Windows code page: read it as Latin-1, as the
+    // shapefile convention has it, instead of as raw bytes that are no valid UTF-8.
+    char** options = nullptr;
+    if (dataset.kind() == DatasetKind::Shapefile && !declaresEncoding(dataset.source())) {
+        options = CSLSetNameValue(options, "ENCODING", "ISO-8859-1");
+    }
     OpenedLayer opened;
     if (forUpdate && dataset.updatable()) {
         opened.ds.reset(GDALDataset::Open(path.constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
-                                          drivers, nullptr, nullptr));
+                                          drivers, options, nullptr));
         opened.updatable = opened.ds != nullptr;
     }
     if (!opened.ds) {
         opened.ds.reset(GDALDataset::Open(path.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                          drivers, nullptr, nullptr));
+                                          drivers, options, nullptr));
     }
+    CSLDestroy(options);
     if (!opened.ds) {
         return std::nullopt;
     }
@@ -317,6 +349,73 @@ QVariant dbaseLogicalValue(const char* text) {
     default:
         return {};
     }
+}
+
+QString layerEncoding(OGRLayer& layer) {
+    const char* encoding = layer.GetMetadataItem("SOURCE_ENCODING", "SHAPEFILE");
+    return encoding ? QString::fromLatin1(encoding) : QString();
+}
+
+namespace {
+// The bytes of `text` in `encoding`; nullopt when a character has no form there (the
+// recoding stands a '?' in its place, which the way back then does not match).
+std::optional<QByteArray> encoded(const QString& text, const QByteArray& encoding) {
+    const QByteArray utf8 = text.toUtf8();
+    if (encoding.isEmpty() || encoding.compare(CPL_ENC_UTF8, Qt::CaseInsensitive) == 0 ||
+        encoding.compare("UTF8", Qt::CaseInsensitive) == 0) {
+        return utf8;
+    }
+    QuietErrors quiet;
+    char* out = CPLRecode(utf8.constData(), CPL_ENC_UTF8, encoding.constData());
+    char* back = CPLRecode(out, encoding.constData(), CPL_ENC_UTF8);
+    std::optional<QByteArray> result;
+    if (utf8 == QByteArray(back)) {
+        result = QByteArray(out);
+    }
+    CPLFree(out);
+    CPLFree(back);
+    return result;
+}
+} // namespace
+
+std::optional<QString> storableText(const QString& text, const QString& encoding, int widthBytes,
+                                    QString& problem) {
+    const QByteArray enc = encoding.toLatin1();
+    std::optional<QByteArray> bytes = encoded(text, enc);
+    if (!bytes) {
+        for (const uint c : text.toUcs4()) {
+            if (!encoded(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1), enc)) {
+                problem =
+                    QStringLiteral("The character %1 cannot be stored in a file of the "
+                                   "character set %2.")
+                        .arg(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1), encoding);
+                break;
+            }
+        }
+        return std::nullopt;
+    }
+    if (widthBytes <= 0 || bytes->size() <= widthBytes) {
+        return text;
+    }
+    // Whole characters only: drop code points from the end until the rest fits.
+    QList<uint> points = text.toUcs4();
+    QString kept;
+    while (!points.isEmpty()) {
+        points.removeLast();
+        kept =
+            QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+        const std::optional<QByteArray> b = encoded(kept, enc);
+        if (b && b->size() <= widthBytes) {
+            break;
+        }
+    }
+    problem = QStringLiteral("The text \"%1\" takes %2 bytes; the field holds %3, so only \"%4\" "
+                             "is kept.")
+                  .arg(text)
+                  .arg(bytes->size())
+                  .arg(widthBytes)
+                  .arg(kept);
+    return kept;
 }
 
 ShapePtr shapeFromOgr(const OGRGeometry* g) {

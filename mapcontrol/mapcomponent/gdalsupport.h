@@ -56,6 +56,18 @@ bool markDbaseLogicalFields(const QString& dbfPath, const QStringList& names);
 // The value of a logical field's text: T/t/Y/y true, F/f/N/n false, anything else null.
 QVariant dbaseLogicalValue(const char* text);
 
+// The character set a layer's texts are stored in (GDAL's name, "UTF-8", "ISO-8859-1",
+// "CP1251"...): what its ".cpg" or dBASE language byte declares; empty when GDAL reads the
+// texts as they are.
+QString layerEncoding(OGRLayer& layer);
+
+// What a text field of `widthBytes` bytes (0: no limit) in a layer of `encoding` keeps of
+// `text`. Texts that the encoding cannot hold answer nullopt with `problem` naming the
+// first character it lacks; texts longer than the field are cut after the last whole
+// character that fits (never inside one), with `problem` saying so.
+std::optional<QString> storableText(const QString& text, const QString& encoding, int widthBytes,
+                                    QString& problem);
+
 // A new shape from an OGR geometry; null for a missing or empty geometry.
 ShapePtr shapeFromOgr(const OGRGeometry* g);
 // A new OGR geometry of the layer's kind from a shape; null when the shape does not fit the

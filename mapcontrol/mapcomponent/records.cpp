@@ -396,9 +396,25 @@ bool Field::setValue(const QVariant& value) {
         }
         break;
     }
-    default:
-        f->SetField(i, value.toString().toUtf8().constData());
+    default: {
+        // The width of a dBASE text counts bytes of the file's character set: a text is
+        // refused when that set lacks one of its characters and otherwise cut between
+        // characters, not inside one as the driver would.
+        QString problem;
+        const std::optional<QString> stored =
+            impl->writer ? detail::storableText(value.toString(),
+                                                detail::layerEncoding(*impl->writer->layer),
+                                                defn->GetWidth(), problem)
+                         : std::optional<QString>(value.toString());
+        if (!problem.isEmpty()) {
+            impl->error = problem;
+        }
+        ok = stored.has_value();
+        if (ok) {
+            f->SetField(i, stored->toUtf8().constData());
+        }
         break;
+    }
     }
     return ok;
 }

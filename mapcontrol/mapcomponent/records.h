@@ -99,7 +99,10 @@ public:
     // The current record's shape, a new object; null at the end or for a record without one.
     ShapePtr shape() const;
     // Writes into the record being edited; false when not editing, the field is read-only or
-    // the value does not convert to the field's type.
+    // the value does not convert to the field's type. A text is refused when the file's
+    // character set (UTF-8 for files this component creates) lacks one of its characters,
+    // and cut after the last whole character that fits a field too narrow for it; lastError()
+    // says which.
     bool setValue(const QVariant& value);
     bool setShape(const Shape& shape);
 
