@@ -57,6 +57,11 @@ FieldCheck check(const QString& label, Rule rule, const QString& message,
     return {boxName(label), rule, message, icon};
 }
 
+// A name longer than the layers' Name column in UTF-8 (60 Cyrillic letters take 120 bytes)
+// would be cut when stored; the dialog refuses it instead.
+const QString kNameTooLong = QStringLiteral(
+    "The name takes %1 bytes when it is stored; the map layers keep %2. Please shorten it.");
+
 } // namespace
 
 RecordModel::RecordModel(QString caption, std::vector<FieldSpec> layout,
@@ -75,7 +80,15 @@ void RecordModel::setText(const QString& name, const QString& value) {
     *it = spec->maxLength > 0 ? value.left(spec->maxLength) : value;
 }
 
+bool RecordModel::filledByProgram(const QString& name) const {
+    const auto spec = std::find_if(mLayout.begin(), mLayout.end(),
+                                   [&](const FieldSpec& f) { return f.name == name; });
+    return spec != mLayout.end() && spec->readOnly;
+}
+
 double RecordModel::number(const QString& name) const {
+    if (filledByProgram(name))
+        return parseProgramNumber(text(name)).value_or(0.0);
     return numberOr0(text(name));
 }
 
@@ -83,6 +96,17 @@ std::optional<CheckFailure> RecordModel::ok() {
     for (const FieldCheck& c : mChecks) {
         const QString t = text(c.name);
         bool passed = true;
+        if (c.rule == Rule::Numeric || c.rule == Rule::NumericOrBlank) {
+            if (filledByProgram(c.name)) {
+                passed = parseProgramNumber(t) || (c.rule == Rule::NumericOrBlank && isBlank(t));
+            } else {
+                const TypedNumber n = readTypedNumber(t);
+                if (n.kind == TypedNumber::Kind::Ambiguous)
+                    return CheckFailure{c.name, ambiguousNumberMessage(t, n), c.icon};
+                passed = n.kind == TypedNumber::Kind::Number ||
+                         (c.rule == Rule::NumericOrBlank && n.kind == TypedNumber::Kind::Blank);
+            }
+        }
         switch (c.rule) {
         case Rule::NotBlank:
             passed = !isBlank(t);
@@ -91,11 +115,14 @@ std::optional<CheckFailure> RecordModel::ok() {
             passed = !t.isEmpty();
             break;
         case Rule::Numeric:
-            passed = isNumeric(t);
-            break;
         case Rule::NumericOrBlank:
-            passed = isBlank(t) || isNumeric(t);
             break;
+        case Rule::FitsLayerName: {
+            const qsizetype bytes = t.toUtf8().size();
+            if (bytes > kLayerNameBytes)
+                return CheckFailure{c.name, c.message.arg(bytes).arg(kLayerNameBytes), c.icon};
+            break;
+        }
         }
         if (!passed)
             return CheckFailure{c.name, c.message, c.icon};
@@ -139,6 +166,7 @@ TrailDataModel::TrailDataModel()
               std::vector<FieldCheck> c = {
                   check(QStringLiteral("Trail Name"), Rule::NotBlank,
                         QStringLiteral("The Trail Name must be filled in.")),
+                  check(QStringLiteral("Trail Name"), Rule::FitsLayerName, kNameTooLong),
                   check(QStringLiteral("Direction"), Rule::NotBlank,
                         QStringLiteral("The Direction must be filled in.")),
                   check(QStringLiteral("Condition"), Rule::NotBlank,
@@ -222,6 +250,7 @@ DTDataModel::DTDataModel(IncidentDatabase* db)
               return std::vector<FieldCheck>{
                   check(QStringLiteral("Trail Name"), Rule::NotBlank,
                         QStringLiteral("The Trail Name must filled be in.")),
+                  check(QStringLiteral("Trail Name"), Rule::FitsLayerName, kNameTooLong),
                   check(QStringLiteral("Conditions"), Rule::NotBlank,
                         QStringLiteral("The Conditions value must be filled in.")),
                   check(QStringLiteral("Direction"), Rule::NotBlank,
@@ -307,6 +336,7 @@ AreaDataModel::AreaDataModel()
                         QStringLiteral("The Area Number must be numeric"), plain),
                   check(QStringLiteral("Area Name"), Rule::NotBlank,
                         QStringLiteral("The Area Name cannot be blank."), plain),
+                  check(QStringLiteral("Area Name"), Rule::FitsLayerName, kNameTooLong, plain),
                   check(QStringLiteral("Area Size"), Rule::Numeric,
                         QStringLiteral("The Area Size must be numeric"), plain),
                   check(QStringLiteral("Access Hours"), Rule::Numeric,
@@ -387,6 +417,7 @@ DTAreaModel::DTAreaModel(IncidentDatabase* db)
               std::vector<FieldCheck> c = {
                   check(QStringLiteral("Area Name"), Rule::NotBlank,
                         QStringLiteral("The Area's name must be filled in.")),
+                  check(QStringLiteral("Area Name"), Rule::FitsLayerName, kNameTooLong),
                   check(QStringLiteral("Access Hours"), Rule::Numeric,
                         QStringLiteral("The Access Hours must be a numeric value.")),
                   check(QStringLiteral("Exit Hours"), Rule::Numeric,

@@ -17,7 +17,10 @@
 // OK runs the checks in order; the first that fails gives its message and icon, and the
 // dialog stays open, whatever the check (the default route dialog used to close on most of
 // its checks and lose what was typed). Every numeric box the tools store is checked as a
-// number before the dialog confirms, so no insert can fail on a typed value afterwards.
+// number before the dialog confirms, so no insert can fail on a typed value afterwards; a
+// typed number that could mean two things ("1.250" on a German desktop) is refused with a
+// message giving both readings (numbertext.h). A route or area name must fit the 60 bytes
+// of the layers' Name column in UTF-8, so that no name is cut when it is stored.
 #pragma once
 
 #include "frame/prompts.h"
@@ -47,12 +50,16 @@ struct FieldSpec {
 
 // A check of the OK button: the box, what it asks of the text, the message and its icon.
 struct FieldCheck {
-    enum class Rule { NotBlank, NotEmpty, Numeric, NumericOrBlank };
+    // FitsLayerName: at most kLayerNameBytes bytes in UTF-8 (the message gets the count).
+    enum class Rule { NotBlank, NotEmpty, Numeric, NumericOrBlank, FitsLayerName };
     QString name;
     Rule rule;
     QString message;
     MessageIcon icon = MessageIcon::Information;
 };
+
+// The width of the layers' Name column, in bytes of the UTF-8 the layers are written in.
+inline constexpr int kLayerNameBytes = 60;
 
 // The first check that failed.
 struct CheckFailure {
@@ -85,7 +92,10 @@ protected:
     RecordModel(QString caption, std::vector<FieldSpec> layout, std::vector<FieldCheck> checks);
     // Sets the public fields once every check passed.
     virtual void confirm() = 0;
+    // The number of a box: a box the tool fills holds the program's own text (the C
+    // locale), a box the planner types is read in the planner's locale (numbertext.h).
     double number(const QString& name) const;
+    bool filledByProgram(const QString& name) const;
 
 private:
     QString mCaption;

@@ -309,7 +309,7 @@ struct NumberCase {
     std::optional<double> value;
 };
 class NumberTextTest : public ::testing::TestWithParam<NumberCase> {};
-TEST_P(NumberTextTest, TypedNumbersReadInTheCLocaleThenTheUsers) {
+TEST_P(NumberTextTest, TypedNumbersReadAsMeantOrNotAtAll) {
     const NumberCase& c = GetParam();
     const QLocale before;
     QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
@@ -323,8 +323,105 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"C", "", std::nullopt}, NumberCase{"C", "   ", std::nullopt},
                       NumberCase{"C", "1,5", std::nullopt}, NumberCase{"C", "abc", std::nullopt},
                       NumberCase{"C", "inf", std::nullopt}, NumberCase{"de_DE", "1,5", 1.5},
-                      // what the tools write reads the same under any locale
-                      NumberCase{"de_DE", " 2.5", 2.5}, NumberCase{"fr_FR", "3,25", 3.25}));
+                      // a "." that cannot be German grouping is a decimal point
+                      NumberCase{"de_DE", " 2.5", 2.5}, NumberCase{"fr_FR", "3,25", 3.25},
+                      // the planner's own grouping and decimal sign
+                      NumberCase{"de_DE", "1.250.000", 1250000.0},
+                      NumberCase{"de_DE", "1250,5", 1250.5}, NumberCase{"en_US", "1,250", 1250.0},
+                      NumberCase{"en_US", "1.250", 1.25}, NumberCase{"en_US", "1,5", std::nullopt},
+                      // 1250 to a German, 1.25 to the C locale: refused, never either guess
+                      NumberCase{"de_DE", "1.250", std::nullopt},
+                      NumberCase{"de_DE", "1,250", std::nullopt},
+                      NumberCase{"fr_FR", "1.250", std::nullopt}));
+
+// One locale set as the default for the scope.
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* name) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+    }
+    ~LocaleScope() { QLocale::setDefault(mBefore); }
+
+private:
+    QLocale mBefore;
+};
+
+class DialogNumbers : public ::testing::TestWithParam<const char*> {};
+
+// The tool writes the area's size as the program's plain text; whatever the desktop's locale,
+// it reaches the database as the same number, not 1,000 times it.
+TEST_P(DialogNumbers, TheProgramsOwnValuesReadBackUnchanged) {
+    LocaleScope scope(GetParam());
+    AreaDataModel area;
+    fillValid(area);
+    area.setText("txtMission", "12");
+    area.setText("txtAreaSize", " 2.125");
+    ASSERT_EQ(area.ok(), std::nullopt);
+    EXPECT_EQ(area.areaInput().sizeKm2, 2.125);
+    DTDataModel route;
+    fillValid(route);
+    route.setText("txtLength", "1250.5");
+    ASSERT_EQ(route.ok(), std::nullopt);
+    EXPECT_EQ(route.routeInput().lengthKm, 1250.5);
+}
+
+// A typed number is read in the planner's locale, or refused with both readings named.
+TEST_P(DialogNumbers, TypedNumbersAreReadAsMeantOrRefused) {
+    LocaleScope scope(GetParam());
+    const bool german = QLocale().decimalPoint() == QStringLiteral(",");
+    AreaDataModel area;
+    fillValid(area);
+    area.setText("txtBaselineLength1", german ? "1.250,5" : "1,250.5");
+    area.setText("txtBaselineLength2", german ? "0,75" : "0.75");
+    ASSERT_EQ(area.ok(), std::nullopt);
+    EXPECT_EQ(area.areaInput().baselineLength[0], 1250.5);
+    EXPECT_EQ(area.areaInput().baselineLength[1], 0.75);
+
+    AreaDataModel ambiguous;
+    fillValid(ambiguous);
+    ambiguous.setText("txtAccessHours", "1.250");
+    const std::optional<CheckFailure> failure = ambiguous.ok();
+    if (german) {
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->field, "txtAccessHours");
+        EXPECT_EQ(failure->message, "\"1.250\" could mean 1250 or 1,25. Type it without a "
+                                    "thousands separator, as 1250 or as 1,25.");
+        EXPECT_FALSE(ambiguous.ProcessContinue);
+    } else {
+        ASSERT_EQ(failure, std::nullopt);
+        EXPECT_EQ(ambiguous.areaInput().accessHours, 1.25);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Locales, DialogNumbers, ::testing::Values("de_DE", "en_US"));
+
+// The layers keep a name in 60 bytes of UTF-8; a longer one is refused before it is stored
+// (and cut), with its count, while 60 characters of Latin script pass.
+TEST(RecordChecks, NamesMustFitTheLayersNameColumn) {
+    AreaDataModel area;
+    fillValid(area);
+    area.setText("txtAreaName", QString(31, QChar(0x0413))); // 62 bytes
+    const std::optional<CheckFailure> failure = area.ok();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->field, "txtAreaName");
+    EXPECT_EQ(failure->message, "The name takes 62 bytes when it is stored; the map layers keep "
+                                "60. Please shorten it.");
+    area.setText("txtAreaName", QString::fromUtf8("Гора Łysica 北"));
+    EXPECT_EQ(area.ok(), std::nullopt);
+    TrailDataModel trail;
+    fillValid(trail);
+    trail.setText("txtTrailName", QString(60, QLatin1Char('N')));
+    EXPECT_EQ(trail.ok(), std::nullopt);
+    for (auto* m : std::initializer_list<RecordModel*>{new DTDataModel, new DTAreaModel}) {
+        std::unique_ptr<RecordModel> owned(m);
+        fillValid(*m);
+        m->setText(m->hasField("txtTrailName") ? "txtTrailName" : "txtAreaName",
+                   QString(20, QChar(0x5317))); // 60 bytes
+        EXPECT_EQ(m->ok(), std::nullopt);
+        m->setText(m->hasField("txtTrailName") ? "txtTrailName" : "txtAreaName",
+                   QString(21, QChar(0x5317))); // 63 bytes
+        ASSERT_TRUE(m->ok().has_value());
+    }
+}
 
 } // namespace
 } // namespace fenmap
