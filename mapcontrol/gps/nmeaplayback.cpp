@@ -54,14 +54,21 @@ bool NmeaPlayback::load(const QString& path) {
     if (file.open(QIODevice::ReadOnly)) {
         bytes = file.readAll();
     }
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    // UTF-8 or UTF-16 text; a binary file is refused like one that cannot be read.
+    std::string decoded;
+    std::string_view text;
+    const bool readable =
+        file.isOpen() && file.error() == QFileDevice::NoError &&
+        decodeLogText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                      decoded, text) != TextEncoding::Binary;
+    if (!readable) {
         mFileName = path;
-        mLines.clear();
+        mLineCount = 0;
+        mFixes.clear();
         mPosition = 0;
         mState = State::Empty;
         return false;
     }
-    std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     // A file with nothing but blanks and line ends (a logger that never got a fix wrote its
     // header only, or a copy that failed) holds nothing to play: the log loaded before, if
     // any, stays loaded, and the user is told why nothing changed.
@@ -77,19 +84,13 @@ bool NmeaPlayback::load(const QString& path) {
         return true;
     }
     mFileName = path;
-    mLines.clear();
     mPosition = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        mLines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    // What the reader makes of the whole log, for the summary at the end of playback.
-    const NmeaLog read = readNmeaLog(text);
+    // The whole log is read at once: a cycle's date may come from any later sentence. What the
+    // reader makes of it also gives the summary at the end of playback.
+    NmeaLog read = readNmeaLog(text);
+    mLineCount = read.lines;
+    mFixes = std::move(read.fixes);
+    mNextFix = 0;
     mRead = ReadCounts{read.lines, read.invalidLines, read.noFixLines};
     mDrawn = 0;
     if (mState == State::Empty) {
@@ -149,15 +150,19 @@ double NmeaPlayback::advance(double nowMs, int maxLines) {
     const double factor = static_cast<double>(static_cast<int>(mSpeed));
     double wait = 0;
     for (int played = 0; played < maxLines; ++played) {
-        if (mPosition >= mLines.size()) {
+        if (mPosition == 0) {
+            mNextFix = 0;
+        }
+        if (mPosition >= mLineCount) {
             if (mTrack.size() > firstNew && onFixes) {
                 onFixes(firstNew);
             }
             finish();
             return -1;
         }
-        NmeaFix fix;
-        if (readRmcLine(mLines[mPosition], fix) == RmcLine::Fix) {
+        // A fix is played at the line of the sentence that gave its position.
+        if (mNextFix < mFixes.size() && mFixes[mNextFix].lineNumber == mPosition + 1) {
+            const NmeaFix& fix = mFixes[mNextFix];
             const double t = fixTime(fix);
             if (mSpeed != Speed::AsFastAsPossible && std::isfinite(t)) {
                 if (mHaveBase) {
@@ -175,11 +180,11 @@ double NmeaPlayback::advance(double nowMs, int maxLines) {
                 }
                 mBaseLogS = t;
             }
-            fix.lineNumber = mPosition + 1;
             mTrack.push_back({fix.lonDeg, fix.latDeg});
             ++mDrawn;
             mLast = fix;
             mHasLast = true;
+            ++mNextFix;
         }
         ++mPosition;
     }

@@ -2,11 +2,13 @@
 // texts and the messages, with no widgets. The form `NMEA` drives it from its buttons and
 // its timer; tests drive it with a clock of their own.
 //
-// Loading reads the whole log into memory (no limit on its lines). Playing goes through the
-// lines in order; every line that readRmcLine (nmealog.h) finds to be a fix appends one
-// geographic WGS 84 position to the track (moduleState().GPSTrackPoints unless another
-// vector is given) and calls onFixes, so that the new fixes alone are drawn. Lines without a
-// fix (other sentences, status "V", empty positions, corrupt RMC sentences) are passed over.
+// Loading reads the whole log with the log reader (nmealog.h: RMC, GGA and GLL fixes, dates
+// from anywhere in the log, UTF-8 or UTF-16; a binary file is refused as unreadable), with no
+// limit on its lines. Playing goes through the lines in order; at the line of the sentence
+// that gave a fix its position, one geographic WGS 84 position is appended to the track
+// (moduleState().GPSTrackPoints unless another vector is given) and onFixes is called, so that
+// the new fixes alone are drawn. Lines without a fix (other sentences, status "V", empty
+// positions, corrupt sentences) are passed over.
 //
 // Speeds: AsFastAsPossible plays every line as soon as it can; the timed speeds follow the
 // fixes' own time stamps at 1, 10 or 100 times their pace (a fix without a time, or earlier
@@ -44,8 +46,8 @@ public:
                           std::vector<GpsTrackPoint>& track = moduleState().GPSTrackPoints);
 
     // Command1: asks `files` for a log ("All Files (*.*)|*.*") and loads it. Cancelled: nothing
-    // changes. A file that cannot be read: "An error has occured reading the GPS File" (title
-    // "Error Reading GPS File", error icon) and the log is unloaded. An empty file (nothing
+    // changes. A file that cannot be read or is binary: "An error has occured reading the GPS File"
+    // (title "Error Reading GPS File", error icon) and the log is unloaded. An empty file (nothing
     // but blanks and line ends) changes nothing either, and a message says so. Otherwise the
     // position goes to 0 and the track is cleared; the state goes to Ready unless playback is
     // running, which then goes on with the new log.
@@ -70,7 +72,7 @@ public:
     State state() const { return mState; }
     bool buttonsEnabled() const { return mState != State::Empty; }
     const QString& fileName() const { return mFileName; }
-    qint64 lineCount() const { return static_cast<qint64>(mLines.size()); }
+    qint64 lineCount() const { return static_cast<qint64>(mLineCount); }
     // PlayPosition: lines played, 0 to lineCount (the progress bar's value).
     qint64 position() const { return static_cast<qint64>(mPosition); }
 
@@ -96,7 +98,9 @@ private:
 
     MessageSink* mMessages;
     std::vector<GpsTrackPoint>& mTrack;
-    std::vector<std::string> mLines;
+    std::size_t mLineCount = 0;
+    std::vector<NmeaFix> mFixes; // in line order
+    std::size_t mNextFix = 0;    // the first fix not yet played
     QString mFileName;
     std::size_t mPosition = 0;
     State mState = State::Empty;

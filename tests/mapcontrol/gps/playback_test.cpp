@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Logs, PlaybackLogTest,
                                          LogCase{"bu353-glonass.log", 9},
                                          LogCase{"bu353s4.log", 25}, LogCase{"eXplorist210.log", 4},
                                          LogCase{"garmin-geko201.log", 0},
-                                         LogCase{"garmin15x.log", 7}, LogCase{"garmin48.log", 7},
+                                         LogCase{"garmin15x.log", 7}, LogCase{"garmin48.log", 14},
                                          LogCase{"gr8013-w.log", 3}),
                          [](const auto& info) { return "log" + std::to_string(info.index); });
 
@@ -401,6 +401,52 @@ TEST_F(PlaybackTest, LoadingDuringPlaybackGoesOnWithTheNewLog) {
     playback.advance(0);
     ASSERT_EQ(mTrack.size(), 1u);
     EXPECT_EQ(mTrack[0].latDeg, 10);
+}
+
+// Logs as loggers write them (tests/mapcontrol/gps/logs): GGA only, dated by a ZDA that comes
+// after the first fixes, across midnight; UTF-16; a compressed file.
+TEST_F(PlaybackTest, GgaOnlyUtf16AndBinaryLogs) {
+    const QString gga = QStringLiteral(GPS_TEST_LOG_DIR "/gga-zda-midnight.log");
+    NmeaLog reference;
+    std::string error;
+    ASSERT_TRUE(readNmeaLogFile(gga.toStdString(), reference, error));
+    ASSERT_EQ(reference.fixes.size(), 6u);
+
+    NmeaPlayback playback(&mMessages, mTrack);
+    ASSERT_TRUE(playback.load(gga));
+    EXPECT_EQ(playback.lineCount(), 13);
+    // At 1x the fixes of 23:59:57 and 23:59:58 are a second apart, and the next one, of
+    // 00:00:00 on the next day, two seconds later.
+    playback.setSpeed(NmeaPlayback::Speed::Times1, 0);
+    playback.play(0);
+    EXPECT_DOUBLE_EQ(playback.advance(0, 100), 1000);
+    EXPECT_DOUBLE_EQ(playback.advance(1000, 100), 2000);
+    EXPECT_EQ(mTrack.size(), 2u);
+    playback.setSpeed(NmeaPlayback::Speed::AsFastAsPossible, 3000);
+    EXPECT_EQ(playback.advance(3000, 100), -1);
+    ASSERT_EQ(mTrack.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(mTrack[i].latDeg, reference.fixes[i].latDeg) << i;
+        EXPECT_EQ(mTrack[i].lonDeg, reference.fixes[i].lonDeg) << i;
+    }
+    // 4807.0470 N 01131.0090 E, the last fix (quality 3): 48.117449999... and 11.516816...
+    EXPECT_EQ(playback.label2().toStdString(), "Lat Long X:11.5168 Easting  Y: 48.1174 Northing");
+    EXPECT_EQ(mMessages.shown.back().text, "Playback complete !");
+
+    ASSERT_TRUE(playback.load(QStringLiteral(GPS_TEST_LOG_DIR "/utf16le-crlf.log")));
+    playback.play(0);
+    EXPECT_EQ(playback.advance(0, 100), -1);
+    EXPECT_EQ(mTrack.size(), 5u);
+
+    QByteArray gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    for (int i = 0; i < 500; ++i) {
+        gzip += static_cast<char>((i * 7919) % 251);
+    }
+    const std::size_t shown = mMessages.shown.size();
+    loadLog(playback, writeLog(gzip));
+    ASSERT_EQ(mMessages.shown.size(), shown + 1);
+    EXPECT_EQ(mMessages.shown.back().text, "An error has occured reading the GPS File");
+    EXPECT_FALSE(playback.buttonsEnabled());
 }
 
 } // namespace
