@@ -149,6 +149,12 @@ void TMainForm::buildControls() {
     LatEditMinutes = edit("LatEditMinutes", "Type latitude minutes", 64, 306, 52);
     LatUpDownMinutes = upDown("LatUpDownMinutes", LatEditMinutes, 0, 59, true);
     LatDecimal = value("LatDecimal", 134, 306, 76, 22);
+    // "179.99999° W" in the room between the minutes and the grid column.
+    for (QLabel* l : {LonDecimal, LatDecimal}) {
+        QFont small = l->font();
+        small.setPixelSize(10);
+        l->setFont(small);
+    }
     caption("ContinentLabel", "Continents", 10, 340);
     ContinentSwitch = new QComboBox(client);
     ContinentSwitch->setObjectName("ContinentSwitch");
