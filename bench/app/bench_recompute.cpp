@@ -1,12 +1,17 @@
 // One full recomputation of the calculator window after a typed latitude: from the field's
 // change to the last label written (zone check, forward projection, grid fields, field model,
-// declination, convergence, compass and marker), on the offscreen platform.
+// declination, convergence, compass and marker), on the offscreen platform; beside it the same
+// change run on the model alone (zone check, projection, field model, the results the window
+// shows and the MGRS reference), which is what the window adds its widget writes to.
+#include "calculator/app/calculatormodel.h"
 #include "calculator/app/mainform.h"
 
 #include <QApplication>
 #include <QLabel>
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace {
 
@@ -37,6 +42,23 @@ void BM_TypedLatitude(benchmark::State& state) {
         state.SkipWithError("the window did not compute");
 }
 BENCHMARK(BM_TypedLatitude)->Unit(benchmark::kMicrosecond);
+
+void BM_ModelLatitude(benchmark::State& state) {
+    constexpr double degree = 0.017453292519943295;
+    kestrin::CalculatorModel model(-90 * degree, 45 * degree, 0.0, 2003.5f, 13);
+    const double latitudes[] = {44 * degree, 45 * degree};
+    int i = 0;
+    for (auto _ : state) {
+        bool zoneChanged = false;
+        model.SetLatitude(latitudes[i], zoneChanged);
+        benchmark::DoNotOptimize(model.GridMagneticAngle());
+        benchmark::DoNotOptimize(model.MgrsReference());
+        i ^= 1;
+    }
+    if (model.Magnet->model_name != "WMM2000" || std::isnan(model.Declination()))
+        state.SkipWithError("the model did not compute");
+}
+BENCHMARK(BM_ModelLatitude)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
