@@ -34,6 +34,30 @@ std::shared_ptr<T> toMap(const ShapePtr& stored, const CoordSysPtr& storage,
     return std::dynamic_pointer_cast<T>(mapCoordSys->convert(*stored, *storage));
 }
 
+// One record of a template. Templates also come from other programs (ogr2ogr, a GIS), whose
+// layers may lack "Name" or "Color" or hold an empty value there: such a record has no name
+// and keeps its object's default colour.
+struct TemplateRecord {
+    ShapePtr shape;
+    QString name;
+    std::optional<qint32> color;
+};
+
+TemplateRecord readTemplateRecord(Recordset& rs) {
+    TemplateRecord r;
+    if (Field* shape = rs.field(QStringLiteral("Shape")))
+        r.shape = shape->shape();
+    if (Field* name = rs.field(QStringLiteral("Name")))
+        r.name = name->value().toString();
+    if (Field* color = rs.field(QStringLiteral("Color"))) {
+        bool ok = false;
+        const qint64 value = color->value().toLongLong(&ok);
+        if (ok && value >= 0 && value <= 0xFFFFFF)
+            r.color = static_cast<qint32>(value);
+    }
+    return r;
+}
+
 } // namespace
 
 QString templateNameProblem(const QString& name) {
@@ -108,22 +132,24 @@ bool openPreConfig(ModuleState& state, const QString& preConfigFolder, const QSt
     if (MapLayerPtr lines = OpenLayer(preConfigFolder, n + kLineSuffix)) {
         result = true;
         for (RecordsetPtr rs = lines->records(); rs && !rs->eof(); rs->moveNext()) {
+            const TemplateRecord r = readTemplateRecord(*rs);
             auto trail = std::make_shared<clsTrail>();
-            trail->setAreaColor(rs->field(QStringLiteral("Color"))->value().toInt());
-            trail->setAreaLine(
-                toMap<Line>(rs->field(QStringLiteral("Shape"))->shape(), storage, mapCoordSys));
-            trail->setTrailName(rs->field(QStringLiteral("Name"))->value().toString());
+            if (r.color)
+                trail->setAreaColor(*r.color);
+            trail->setAreaLine(toMap<Line>(r.shape, storage, mapCoordSys));
+            trail->setTrailName(r.name);
             state.colDrawnLines->add(std::move(trail));
         }
     }
     if (MapLayerPtr polygons = OpenLayer(preConfigFolder, n + kPolygonSuffix)) {
         result = true;
         for (RecordsetPtr rs = polygons->records(); rs && !rs->eof(); rs->moveNext()) {
+            const TemplateRecord r = readTemplateRecord(*rs);
             auto area = std::make_shared<clsArea>();
-            area->setAreaColor(rs->field(QStringLiteral("Color"))->value().toInt());
-            area->setAreaPolygon(
-                toMap<Polygon>(rs->field(QStringLiteral("Shape"))->shape(), storage, mapCoordSys));
-            area->setAreaname(rs->field(QStringLiteral("Name"))->value().toString());
+            if (r.color)
+                area->setAreaColor(*r.color);
+            area->setAreaPolygon(toMap<Polygon>(r.shape, storage, mapCoordSys));
+            area->setAreaname(r.name);
             state.colDrawnPolygons->add(std::move(area));
         }
     }

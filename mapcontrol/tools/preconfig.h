@@ -3,6 +3,8 @@
 // N + "ln" and the polygon layer N + "ply" (the mission layer layout), each with its ".prj";
 // records hold the shape in the storage system, "Name" and "Color". Saving appends to an
 // existing template; loading adds the template's shapes to colDrawnLines and colDrawnPolygons.
+// A template made by another program may lack "Name" or "Color" (or leave them empty): its
+// shapes load without a name and in the default colour.
 //
 // A template name names files, so it is trimmed once, before anything else, and refused with
 // a message when it could reach outside the template folder or is not a plain file name: a

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -311,6 +312,51 @@ TEST_F(DrawTools, TemplateSavedAndLoadedOnAnotherMission) {
     const Point& p = state.colDrawnLines->item(1)->AreaLine()->part(0).item(1);
     EXPECT_NEAR(p.x(), 551000, 1e-3); // 1 mm after a round trip through degrees
     EXPECT_NEAR(p.y(), 4151000, 1e-3);
+    EXPECT_TRUE(sink.texts().isEmpty()) << sink.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A template made by another program (here ogr2ogr from a CSV, whose fields are texts): its
+// line layer has neither "Name" nor "Color", its polygon layer a "Color" that is empty in one
+// record. The shapes load without a name and in the default colour.
+TEST_F(DrawTools, TemplateWithoutNameOrColorLoadsWithDefaults) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty())
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    const QDir dir(folders.preConfigFolder);
+    ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
+    auto make = [&](const QString& layer, const QByteArray& csv) {
+        QFile file(dir.filePath(layer + QStringLiteral(".csv")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(csv);
+        file.close();
+        QProcess ogr2ogr;
+        ogr2ogr.start(QStringLiteral("ogr2ogr"),
+                      {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"),
+                       QStringLiteral("-a_srs"), QStringLiteral("EPSG:4008"),
+                       dir.filePath(layer + QStringLiteral(".shp")), file.fileName()});
+        ASSERT_TRUE(ogr2ogr.waitForFinished(30000));
+        ASSERT_EQ(ogr2ogr.exitCode(), 0) << ogr2ogr.readAllStandardError().toStdString();
+        QFile::remove(file.fileName());
+    };
+    make(QStringLiteral("Otherln"),
+         "WKT,Label\n\"LINESTRING (-123.56 37.48,-123.54 37.49)\",ridge\n");
+    make(QStringLiteral("Otherply"),
+         "WKT,Name,Color\n"
+         "\"POLYGON ((-123.56 37.48,-123.55 37.48,-123.55 37.49,-123.56 37.48))\",lake,\n"
+         "\"POLYGON ((-123.56 37.48,-123.55 37.48,-123.55 37.47,-123.56 37.48))\",pond,255\n");
+
+    ASSERT_TRUE(openPreConfig(state, folders.preConfigFolder, QStringLiteral("Other"),
+                              view.coordinateSystem(), sink));
+    ASSERT_EQ(state.colDrawnLines->count(), 1);
+    const TrailPtr ridge = state.colDrawnLines->item(1);
+    EXPECT_EQ(ridge->TrailName(), QString());
+    EXPECT_EQ(ridge->AreaColor(), clsTrail().AreaColor());
+    ASSERT_TRUE(ridge->AreaLine());
+    EXPECT_EQ(ridge->AreaLine()->part(0).count(), 2);
+    ASSERT_EQ(state.colDrawnPolygons->count(), 2);
+    EXPECT_EQ(state.colDrawnPolygons->item(1)->Areaname(), QStringLiteral("lake"));
+    EXPECT_EQ(state.colDrawnPolygons->item(1)->AreaColor(), clsArea().AreaColor());
+    EXPECT_EQ(state.colDrawnPolygons->item(2)->Areaname(), QStringLiteral("pond"));
+    EXPECT_EQ(state.colDrawnPolygons->item(2)->AreaColor(), 255);
     EXPECT_TRUE(sink.texts().isEmpty()) << sink.texts().join(QLatin1Char('\n')).toStdString();
 }
 
