@@ -299,6 +299,15 @@ bool trackEffort(const AreaOutline& area, std::span<const std::vector<LonLat>> s
             continue;
         ++result.segments;
         result.points += segment.size();
+        for (const LonLat& p : segment) {
+            if (beside(p, p))
+                continue;
+            double x = 0, y = 0;
+            zone.forward(p, x, y);
+            Geos::Geom point = g.own(GEOSGeom_createPointFromXY_r(g.h(), x, y));
+            if (GEOSPreparedIntersects_r(g.h(), prepared, point.get()) == 1)
+                ++result.pointsInside;
+        }
         for (std::size_t i = 1; i < segment.size(); ++i) {
             const LonLat pair[2] = {segment[i - 1], segment[i]};
             const double whole = geodesicLengthM(pair);

@@ -49,9 +49,10 @@ int utmZoneOf(const AreaOutline& area);
 double geodesicLengthM(std::span<const LonLat> line);
 
 struct TrackEffort {
-    double insideM = 0;     // track length inside the area, metres
-    double totalM = 0;      // whole track length, metres
-    std::size_t points = 0; // points of every segment
+    double insideM = 0;           // track length inside the area, metres
+    double totalM = 0;            // whole track length, metres
+    std::size_t points = 0;       // points of every segment
+    std::size_t pointsInside = 0; // points inside the area or on its outline
     std::size_t segments = 0;
 };
 

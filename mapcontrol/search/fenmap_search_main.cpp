@@ -206,9 +206,9 @@ int runCoverage(const Args& a) {
     std::string error;
     if (!trackEffort(outline, track.lines(), effort, error))
         throw UsageError(error);
-    if (effort.totalM == 0 && effort.points < 2)
-        throw UsageError("the track " + a.text("--track") + " has fewer than two positions");
-    if (!(effort.insideM > 0))
+    // A team that stood still inside the area made no effort (L 0, POD 0); one that never
+    // came in is a wrong track or a wrong area.
+    if (!(effort.insideM > 0) && effort.pointsInside == 0)
         throw UsageError("the track " + a.text("--track") + " never enters the area");
     const double areaM2 = geodesicAreaM2(outline);
     const double c = coverage(w, effort.insideM, areaM2);

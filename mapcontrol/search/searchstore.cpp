@@ -153,6 +153,10 @@ std::unique_ptr<SearchStore> SearchStore::open(const DatabaseLocation& location)
         throw SearchStoreError(Kind::Database, QStringLiteral("Cannot open the incident database "
                                                               "%1: %2")
                                                    .arg(where, store->mDb.lastError().text()));
+    if (store->mPostgres)
+        // "already exists, skipping" of the table script is no news to a planner.
+        store->run(QStringLiteral("SELECT set_config('client_min_messages', ?, false)"),
+                   {QStringLiteral("warning")}, "choosing the message level");
     if (store->mPostgres && !location.schema.isEmpty())
         store->run(QStringLiteral("SELECT set_config('search_path', ?, false)"),
                    {QStringLiteral("\"%1\"").arg(location.schema)}, "choosing the schema");
@@ -443,7 +447,7 @@ AttachResult SearchStore::storeEffort(int missionId, const Sortie& s,
     if (result.effort.points == 0)
         throw SearchStoreError(Kind::Input,
                                QStringLiteral("The track of assignment %1 is empty.").arg(s.id));
-    if (!(result.effort.insideM > 0))
+    if (!(result.effort.insideM > 0) && result.effort.pointsInside == 0)
         throw SearchStoreError(Kind::Input,
                                QStringLiteral("The track of assignment %1 never enters area %2; "
                                               "nothing was stored.")

@@ -173,7 +173,7 @@ public:
     // its timed fixes as the assignment's logged positions (replacing those it had) and the
     // sortie's length, coverage and POD, and records the area's size. Throws NotFound,
     // Input (an empty track, a track that never enters the area) or Database; nothing is
-    // stored then.
+    // stored then. A team that stood still inside the area is stored with L 0 and POD 0.
     AttachResult attachTrack(int missionId, int assignmentId, const TrackFile& track,
                              const AreaOutline& outline);
     // The same from the positions already logged for the assignment (i309, in time order).

@@ -211,6 +211,7 @@ TEST_P(CoverageRealLog, TrackOverAnAreaDrawnAroundIt) {
     EXPECT_NEAR(whole.insideM, total, 1e-6);
     EXPECT_NEAR(whole.totalM, total, 1e-6);
     EXPECT_EQ(whole.points, track.points());
+    EXPECT_EQ(whole.pointsInside, track.points());
     // Split across the track's longer extent, on a line through the middle of its fixes.
     AreaOutline first, second;
     if (east - west >= north - south) {
