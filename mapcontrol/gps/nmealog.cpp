@@ -35,9 +35,10 @@ int hexValue(char c) {
     return -1;
 }
 
-// A run of digits as an integer; false unless every character is a digit.
+// A run of at most 9 digits as an integer (so that it cannot overflow); false unless every
+// character is a digit.
 bool digitsValue(std::string_view text, int& value) {
-    if (text.empty()) {
+    if (text.empty() || text.size() > 9) {
         return false;
     }
     int v = 0;

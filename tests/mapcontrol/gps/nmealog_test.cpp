@@ -395,6 +395,19 @@ TEST(LoggerLogTest, GllOnlyForASecondThatNoRmcOrGgaSpeaksOf) {
     EXPECT_NEAR(log.fixes[1].latDeg, 53 + 13.2230 / 60, 1e-12);
 }
 
+// Found by fuzz_nmea_text: numeric fields too long for an integer (satellites, quality, ZDA
+// date) overflowed; they are corrupt or unknown fields now.
+TEST(LoggerLogTest, OverlongNumbersInIntegerFields) {
+    const NmeaLog log =
+        readNmeaLog("$GPGGA,120000,4807.038,N,01131.000,E,1,2006190063111,0.9,545.4,M,,M,,\n"
+                    "$GPGGA,120001,4807.038,N,01131.000,E,10000000001,08,0.9,545.4,M,,M,,\n"
+                    "$GPZDA,120002,0000000000001,01,2024,,\n");
+    ASSERT_EQ(log.fixes.size(), 1u);
+    EXPECT_EQ(log.fixes[0].satellites, -1);
+    EXPECT_EQ(log.invalidLines, 2u);
+    EXPECT_FALSE(log.dated);
+}
+
 TEST(LoggerLogTest, TimeFieldsAsLoggersWriteThem) {
     const NmeaLog log = smallLog("time-fields.log");
     ASSERT_EQ(log.fixes.size(), 7u);
