@@ -97,6 +97,24 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"in_the_notch", ring({{12, 20}, {18, 25}}), 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An empty answer tells why: a line that misses the area, or an outline GEOS cannot take (a
+// vertex that is not a number stands for any input its overlay refuses).
+TEST(IntersectLine, RefusalIsToldFromAMiss) {
+    const Line across({ring({{-5, 5}, {35, 5}})});
+    bool refused = true;
+    const Polygon square({ring({{0, 0}, {30, 0}, {30, 30}, {0, 30}})});
+    EXPECT_EQ(square.intersectLine(Line({ring({{-5, 40}, {35, 40}})}), &refused)->partCount(), 0);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(square.intersectLine(across, &refused)->partCount(), 1);
+    EXPECT_FALSE(refused);
+    const Polygon broken({ring({{0, 0}, {30, 0}, {NAN, 30}, {0, 30}})});
+    EXPECT_EQ(broken.intersectLine(across, &refused)->partCount(), 0);
+    EXPECT_TRUE(refused);
+    const Polygon sliver({ring({{0, 0}, {30, 0}})}); // no area: nothing to clip, not refused
+    EXPECT_EQ(sliver.intersectLine(across, &refused)->partCount(), 0);
+    EXPECT_FALSE(refused);
+}
+
 TEST(ShapeMeasures, DistanceKnownCases) {
     const Polygon square({kSquare100});
     const Line diagonal({ring({{200, 0}, {300, 100}})});
