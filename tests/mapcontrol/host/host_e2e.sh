@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # End-to-end checks of fenmap-host: the demo session script, an unreachable incident
 # database, a negative mission id, a read-only installation folder, the first start on the
-# demo installation, and the session kept between runs.
+# demo installation, the session kept between runs, GPX both ways, a GPS log played, and the
+# script runner's own rules: a dialog handler that throws fails the run, host.quit() ends it.
 #   host_e2e.sh BINDIR SOURCEDIR [SHARED_DATA_DIR]
 set -uo pipefail
 bin=$1
 src=$2
 SHARED_DATA=${3:-$src/../shared/data}
 source "$src/tests/mapcontrol/e2e-setup.sh"
+require_tools ogr2ogr ogrinfo
 expect() { # expect NAME WANTED-CODE GOT-CODE
   if [ "$2" != "$3" ]; then echo "FAIL $1: exit code $3, wanted $2"; fail=1; else echo "ok   $1"; fi
 }
@@ -167,12 +169,12 @@ if (added !== 1 || host.layerCount() !== before + 1)
 host.quit(0);
 JS
 printf 'name,x,y\nCache,-121.75,45.34\nSpring,-121.74,45.32\n' >"$work/pts.csv"
-ogr2ogr -f GPX "$work/in.gpx" "$work/pts.csv" -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y \
-  -a_srs EPSG:4326 -lco FORCE_GPX_TRACK=NO -nln waypoints >/dev/null 2>&1
+tool ogr2ogr -f GPX "$work/in.gpx" "$work/pts.csv" -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y \
+  -a_srs EPSG:4326 -lco FORCE_GPX_TRACK=NO -nln waypoints >/dev/null
 FENMAP_HOME=$demo OUT=$work/mission.gpx IN=$work/in.gpx "$bin/fenmap-host" --settings "$work/i.ini" \
   --script "$work/gpx.js" >"$work/out11.txt" 2>&1
 expect "GPX out and in" 0 $?
-routes=$(ogrinfo -ro -so "$work/mission.gpx" routes 2>/dev/null | sed -n 's/^Feature Count: //p')
+routes=$(tool ogrinfo -ro -so "$work/mission.gpx" routes | sed -n 's/^Feature Count: //p')
 [ "$routes" = 2 ] || { echo "FAIL mission.gpx routes: '$routes'"; fail=1; }
 
 # 9. A GPS log played through the modeless playback form, as fast as possible, in UTM: every
@@ -197,6 +199,36 @@ JS
 FENMAP_HOME=$demo LOG=$SHARED_DATA/nmea/bu353s4.log "$bin/fenmap-host" --settings "$work/j.ini" \
   --script "$work/play.js" >"$work/out12.txt" 2>&1
 expect "NMEA log played through the form" 0 $?
+
+# 10. A dialog handler that throws ends the script, and the run fails with the handler's
+# message and line; host.quit() ends the script where it stands, with its code.
+cat >"$work/throw.js" <<'JS'
+host.answerFile(host.env("FENMAP_HOME") + "/GIS/Data/DefaultTrails.shp");
+control.AddFile();
+host.onNextDialog(function (d) {
+    throw new Error("no field CboNothing");
+});
+control.doTask("CurrentProjection");
+host.print("went on after the handler");
+host.quit(0);
+JS
+FENMAP_HOME=$demo "$bin/fenmap-host" --settings "$work/k.ini" --script "$work/throw.js" \
+  >"$work/out13.txt" 2>&1
+expect "a dialog handler that throws fails the run" 1 $?
+grep -qF "throw.js:4: in a dialog handler: Error: no field CboNothing" "$work/out13.txt" ||
+  { echo "FAIL the handler's message and line are not reported"; fail=1; }
+grep -q "went on after the handler" "$work/out13.txt" && { echo "FAIL the script went on"; fail=1; }
+cat >"$work/quit.js" <<'JS'
+host.print("before quit");
+host.quit(4);
+host.print("after quit");
+throw new Error("ran past host.quit()");
+JS
+FENMAP_HOME=$demo "$bin/fenmap-host" --settings "$work/l.ini" --script "$work/quit.js" \
+  >"$work/out14.txt" 2>&1
+expect "host.quit(4) ends the script with code 4" 4 $?
+grep -q "before quit" "$work/out14.txt" && ! grep -q "after quit\|ran past" "$work/out14.txt" ||
+  { echo "FAIL the script ran past host.quit()"; fail=1; }
 
 [ $fail = 0 ] || { for f in "$work"/out*.txt; do echo "== $f"; cat "$f"; done; }
 exit $fail

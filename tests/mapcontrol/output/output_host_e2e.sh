@@ -8,6 +8,7 @@ bin=$1
 src=$2
 picture=${3:-}
 source "$src/tests/mapcontrol/e2e-setup.sh"
+require_tools pdfinfo gdalinfo
 mkdir -p "$work/out"
 
 FENMAP_HOME=$demo FENMAP_OUTPUT=$work/out \
@@ -21,16 +22,16 @@ fi
 pdf=$work/out/map-24000.pdf
 if [ ! -s "$pdf" ]; then
   echo "FAIL no PDF"; fail=1
-elif command -v pdfinfo >/dev/null; then
-  pdfinfo "$pdf" | grep -q "Page size: *612 x 792 pts" || { echo "FAIL PDF page"; pdfinfo "$pdf"; fail=1; }
+else
+  tool pdfinfo "$pdf" | grep -q "Page size: *612 x 792 pts" || { echo "FAIL PDF page"; pdfinfo "$pdf"; fail=1; }
   if [ -n "$picture" ] && command -v pdftoppm >/dev/null; then
-    pdftoppm -r 90 -png -singlefile "$pdf" "${picture%.png}" && echo "picture: $picture"
+    tool pdftoppm -r 90 -png -singlefile "$pdf" "${picture%.png}" && echo "picture: $picture"
   fi
 fi
 if [ ! -s "$work/out/map.bmp" ] || [ ! -s "$work/out/map.bpw" ]; then
   echo "FAIL no bitmap or world file"; ls -l "$work/out"; fail=1
-elif command -v gdalinfo >/dev/null; then
-  gdalinfo "$work/out/map.bmp" | grep -q "Origin = (595" || { echo "FAIL world file not read"; gdalinfo "$work/out/map.bmp"; fail=1; }
+else
+  tool gdalinfo "$work/out/map.bmp" | grep -q "Origin = (595" || { echo "FAIL world file not read"; gdalinfo "$work/out/map.bmp"; fail=1; }
 fi
 [ $fail = 0 ] && echo "ok   print and export in the host"
 exit $fail

@@ -32,20 +32,36 @@ check() { # check WHAT COMMAND...
   if "$@"; then echo "ok   $what"; else echo "FAIL $what"; fail=1; fi
 }
 
+# A reference tool that exists and fails fails the script (at its end, from any pipeline).
+# The output is passed on once the tool has ended, so that grep -q cannot make it fail.
+tool() {
+  local rc
+  "$@" >"$work/tool-out.txt"
+  rc=$?
+  [ $rc -eq 0 ] || echo "FAIL reference tool: $* (exit status $rc)" >>"$work/tool-failures"
+  cat "$work/tool-out.txt"
+  return $rc
+}
+for t in ogrinfo python3 $([ "$backend" = postgresql ] && echo psql || echo sqlite3); do
+  command -v "$t" >/dev/null || { echo "skip: $t is not installed"; exit 77; }
+done
+
 demo=$work/demo
-"$bin/fenmap-demo-install" "$demo" >/dev/null
+"$bin/fenmap-demo-install" "$demo" >/dev/null || { echo "FAIL demo installation"; exit 1; }
 if [ "$backend" = postgresql ]; then
   schema=areas_routes_e2e_$$_$RANDOM
   psql -q "$FENMAP_TEST_PG" -c "CREATE SCHEMA $schema" >/dev/null || exit 1
   export FENMAP_DB="$FENMAP_TEST_PG?schema=$schema"
   "$bin/fenmap-demo-db" create --db "$FENMAP_DB" >/dev/null || exit 1
 else
-  "$bin/fenmap-demo-db" create --db "sqlite:$demo/Data/main.sqlite" >/dev/null
+  "$bin/fenmap-demo-db" create --db "sqlite:$demo/Data/main.sqlite" >/dev/null ||
+    { echo "FAIL demo database"; exit 1; }
 fi
 export FENMAP_HOME=$demo FENMAP_DEMO_LAYER=DefaultTrails.shp
 
 "$bin/fenmap-host" -platform offscreen --settings "$work/a.ini" \
   --script "$here/areas-routes-session.js" >"$work/out1.txt" 2>&1
+check "drawing session exits with 0" test $? -eq 0
 check "drawing session" grep -q "four kinds drawn" "$work/out1.txt" || cat "$work/out1.txt"
 
 name="O'Hara \"Nord\" Äußere Höhe"
@@ -62,9 +78,9 @@ for line in sys.stdin:
             out.append(f)
     print("|".join(out))'; }
 if [ "$backend" = postgresql ]; then
-  q() { PGOPTIONS="-c search_path=$schema" psql -At -F '|' "$FENMAP_TEST_PG" -c "$1" | shortest; }
+  q() { PGOPTIONS="-c search_path=$schema" tool psql -At -F '|' "$FENMAP_TEST_PG" -c "$1" | shortest; }
 else
-  q() { sqlite3 -separator '|' "$db" "$1" | shortest; }
+  q() { tool sqlite3 -separator '|' "$db" "$1" | shortest; }
 fi
 check "ms_area row in km²" test "$(q "SELECT imsareaid, nsize, nconsensus_poa_1 FROM ms_area WHERE imissid = 9")" = "1|2.5|40"
 check "ms_area name" test "$(q "SELECT carea_name FROM ms_area WHERE imissid = 9")" = "$name"
@@ -73,17 +89,23 @@ check "dfltarea row in km²" test "$(q "SELECT nsize FROM dfltarea WHERE carea_n
 check "dfltrail row in km" test "$(q "SELECT nlength FROM dfltrail WHERE ctrail_name = '$(printf %s "$name" | sed "s/'/''/g")'")" = "1.5"
 
 gis=$demo/GIS/Data
-rec() { ogrinfo -ro -al -q "$gis/$1.shp" 2>/dev/null; }
+rec() { tool ogrinfo -ro -al -q "$gis/$1.shp"; }
 check "Mission9ply record" grep -qF "Name (String) = $name" <(rec Mission9ply)
-check "Mission9ply Day and Desc" bash -c "ogrinfo -ro -al -q '$gis/Mission9ply.shp' | grep -q 'Day (Integer.*) = 2' && ogrinfo -ro -al -q '$gis/Mission9ply.shp' | grep -q 'Desc (String) = Area'"
+rec Mission9ply >"$work/Mission9ply.txt"
+check "Mission9ply Day and Desc" bash -c "grep -q 'Day (Integer.*) = 2' '$work/Mission9ply.txt' && grep -q 'Desc (String) = Area' '$work/Mission9ply.txt'"
 check "Mission9ln record" grep -qF "Desc (String) = Trail" <(rec Mission9ln)
 check "DefaultAreas record" grep -qF "Name (String) = $name" <(rec DefaultAreas)
 check "DefaultTrails record" grep -qF "Name (String) = $name" <(rec DefaultTrails)
 check "layers in storage system 4008 (Clarke 1866)" grep -q "Clarke_1866\|Clarke 1866" "$gis/Mission9ply.prj"
 # The area's corner 500000 E 4100000 N in zone 10 is stored in degrees near 123 W, 37.04 N.
-check "shape stored in degrees" bash -c "ogrinfo -ro -al -q '$gis/Mission9ply.shp' | grep -q 'POLYGON ((-123'"
+check "shape stored in degrees" grep -q 'POLYGON ((-123' "$work/Mission9ply.txt"
 
 RESTART=1 "$bin/fenmap-host" -platform offscreen --settings "$work/a.ini" \
   --script "$here/areas-routes-session.js" >"$work/out2.txt" 2>&1
+check "restart exits with 0" test $? -eq 0
 check "restart finds the day's objects" grep -q "restart found the day's objects" "$work/out2.txt" || cat "$work/out2.txt"
+if [ -s "$work/tool-failures" ]; then
+  cat "$work/tool-failures"
+  fail=1
+fi
 exit $fail

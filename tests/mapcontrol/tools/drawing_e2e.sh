@@ -7,6 +7,7 @@ set -uo pipefail
 bin=$1
 src=$2
 source "$src/tests/mapcontrol/e2e-setup.sh"
+require_tools ogrinfo
 
 FENMAP_HOME=$demo "$bin/fenmap-host" -platform offscreen --settings "$work/s.ini" \
   --script "$src/mapcontrol/tools/scripts/drawing-session.js" >"$work/out.txt" 2>&1
@@ -22,7 +23,7 @@ read -r lines polygons < <(sed -n 's/.*template lines \([0-9]*\) polygons \([0-9
 pre=$demo/GIS/Data/Pre-Config
 for kind in ln ply; do
   want=$([ $kind = ln ] && echo "${lines:-?}" || echo "${polygons:-?}")
-  got=$(ogrinfo -so -al "$pre/Team A$kind.shp" 2>/dev/null | sed -n 's/^Feature Count: //p')
+  got=$(tool ogrinfo -so -al "$pre/Team A$kind.shp" | sed -n 's/^Feature Count: //p')
   if [ "$got" != "$want" ]; then
     echo "FAIL template $kind: $got records, wanted $want"; fail=1
   else
@@ -31,7 +32,7 @@ for kind in ln ply; do
   [ -s "$pre/Team A$kind.prj" ] || { echo "FAIL template $kind.prj missing"; fail=1; }
 done
 # The shapes are stored geographic, near the incident at 121.76 W, 45.33 N.
-ogrinfo -al -q "$pre/Team Aln.shp" 2>/dev/null | grep -q "LINESTRING (-121\.[5-9]" ||
+tool ogrinfo -al -q "$pre/Team Aln.shp" | grep -q "LINESTRING (-121\.[5-9]" ||
   { echo "FAIL template lines not stored geographic"; fail=1; }
 ls "$demo/GIS/Data" | grep -q "Team A" && { echo "FAIL template outside its folder"; fail=1; }
 exit $fail
