@@ -64,9 +64,12 @@ def main(argv):
         if not any(n.fullmatch(name) and r.search(out) for n, r in allowed):
             unexpected.append((name, why, out))
     for name, why, out in unexpected:
-        last = [l for l in out.strip().splitlines() if l.strip()][-3:]
+        # GoogleTest prints "file:line: Skipped" and the reason on the next lines.
+        reason = re.search(r": Skipped\n(.*)", out)
+        lines = [reason.group(1)] if reason else [
+            l for l in out.strip().splitlines() if l.strip()][-3:]
         print(f"check-skips: unexpected skip: {name} ({why})", file=sys.stderr)
-        for l in last:
+        for l in lines:
             print(f"    {l}", file=sys.stderr)
     if unexpected:
         print(f"check-skips: {len(unexpected)} test(s) skipped that are not on {allow_path}",

@@ -6,6 +6,8 @@
 #include "mission/store/missionrecord.h"
 #include "tools/utmzones.h"
 
+#include "support/referencetools.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>

@@ -11,6 +11,7 @@
 
 #include "mission/store/missionlayers.h"
 #include "scratchdb.h"
+#include "support/referencetools.h"
 
 #include <QDir>
 #include <QProcess>
@@ -290,12 +291,13 @@ TEST_F(DrawTools, TemplateSavedAndLoadedOnAnotherMission) {
     EXPECT_EQ(listTemplates(folders.preConfigFolder), QStringList{QStringLiteral("Team A")});
 
     // ogrinfo reads the template back: one line named "ridge" in geographic coordinates.
-    QProcess ogrinfo;
-    ogrinfo.start(QStringLiteral("ogrinfo"),
-                  {QStringLiteral("-al"), QStringLiteral("-q"),
-                   QDir(folders.preConfigFolder).filePath(QStringLiteral("Team Aln.shp"))});
-    ASSERT_TRUE(ogrinfo.waitForFinished(30000));
-    const QString out = QString::fromUtf8(ogrinfo.readAllStandardOutput());
+    REQUIRE_TOOL("ogrinfo");
+    const auto read = testsupport::runToolText(
+        QStringLiteral("ogrinfo"),
+        {QStringLiteral("-al"), QStringLiteral("-q"),
+         QDir(folders.preConfigFolder).filePath(QStringLiteral("Team Aln.shp"))});
+    ASSERT_TRUE(read);
+    const QString out = *read;
     EXPECT_TRUE(out.contains(QStringLiteral("Name (String) = ridge"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("LINESTRING (-12"))) << out.toStdString();
 

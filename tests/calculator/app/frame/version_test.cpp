@@ -2,6 +2,8 @@
 #include "projectrcversion.h"
 #include "versionblock.h"
 
+#include "support/referencetools.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -74,15 +76,12 @@ TEST(VersionBlock, BlockFollowsTheWindowsVersionInfoLayout) {
 }
 
 TEST(VersionBlock, SectionMatchesWhatObjcopyExtracts) {
-    const QString objcopy = QStandardPaths::findExecutable("objcopy");
-    if (objcopy.isEmpty())
-        GTEST_SKIP() << "objcopy not installed";
+    REQUIRE_TOOL("objcopy");
     QTemporaryDir dir;
     const QString dumped = dir.filePath("section.bin");
-    const int rc = QProcess::execute(
-        objcopy, {"--dump-section", QString(versionblock::versionSectionName) + "=" + dumped,
-                  self(), dir.filePath("copy")});
-    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(testsupport::runTool(
+        "objcopy", {"--dump-section", QString(versionblock::versionSectionName) + "=" + dumped,
+                    self(), dir.filePath("copy")}));
     const QByteArray section = readFile(dumped);
     ASSERT_GE(section.size(), qsizetype(versionblock::blockSize));
     EXPECT_EQ(section, readElfSection(self(), versionblock::versionSectionName));
