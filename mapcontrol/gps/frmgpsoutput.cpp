@@ -119,8 +119,8 @@ void runMapRoute(QWidget* parent, MessageSink& messages, FileChooser& files,
     }
     QString error;
     if (!form.model().writeFile(mapSystem, error)) {
-        messages.showMessage(QStringLiteral("An error has occured accessing the toolbar."),
-                             MessageIcon::Information);
+        messages.showMessage(waypointFileProblem(form.model().fileName.trimmed(), error),
+                             MessageIcon::Error);
     }
 }
 

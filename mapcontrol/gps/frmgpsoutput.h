@@ -41,7 +41,7 @@ private:
 
 // The "MapRoute" task: shows frmGPSOutput for colMissionRoutes and, when confirmed, writes
 // the route converted from `mapSystem` (null: coordinates as they stand). A failure to write
-// shows "An error has occured accessing the toolbar." (info icon); nothing is written then.
+// shows its cause (waypointFileProblem, error icon); nothing is written then.
 void runMapRoute(QWidget* parent, MessageSink& messages, FileChooser& files,
                  const CoordSys* mapSystem);
 

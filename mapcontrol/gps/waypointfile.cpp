@@ -1,6 +1,8 @@
 // Waypoint file text and writing.
 #include "waypointfile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cmath>
@@ -69,11 +71,43 @@ bool waypointFileText(const Line& route, const CoordSys* mapSystem, WaypointDatu
                     .arg(kMaxWaypoints);
         return false;
     }
+    const QString datumName = waypointDatumLine(datum).section(',', 0, 0);
+    const CoordSysPtr target = CoordSys::geographic(waypointDatumCode(datum));
     if (mapSystem) {
-        const CoordSysPtr target = CoordSys::geographic(waypointDatumCode(datum));
         if (!target || !target->convertCoordinates(xs.data(), ys.data(), xs.size(), *mapSystem)) {
-            error = QStringLiteral("the route cannot be converted into %1")
-                        .arg(waypointDatumLine(datum).section(',', 0, 0));
+            // Name the first vertex PROJ refuses, so that the planner can find it.
+            std::size_t bad = 0;
+            for (; target && bad < xs.size(); ++bad) {
+                double x = xs[bad], y = ys[bad];
+                if (!target->convertCoordinates(&x, &y, 1, *mapSystem))
+                    break;
+            }
+            error = bad < xs.size()
+                        ? QStringLiteral("vertex %1 of the route cannot be converted into %2")
+                              .arg(bad + 1)
+                              .arg(datumName)
+                        : QStringLiteral("the route cannot be converted into %1").arg(datumName);
+            return false;
+        }
+    }
+    // Outside the area a datum was surveyed for, PROJ falls back to a conversion without the
+    // datum shift, so the numbers would be off by up to hundreds of metres without a word.
+    const std::optional<std::array<double, 4>> area =
+        target ? target->areaOfUseDegrees() : std::nullopt;
+    for (std::size_t i = 0; area && i < xs.size(); ++i) {
+        const auto [west, south, east, north] = *area;
+        const bool inLongitude =
+            west <= east ? xs[i] >= west && xs[i] <= east : xs[i] >= west || xs[i] <= east;
+        if (!(inLongitude && ys[i] >= south && ys[i] <= north)) {
+            error = QStringLiteral("vertex %1 of the route (%2, %3) lies outside the area of %4 "
+                                   "(longitude %5 to %6, latitude %7 to %8)")
+                        .arg(i + 1)
+                        .arg(waypointCoordinate(xs[i]).trimmed(),
+                             waypointCoordinate(ys[i]).trimmed(), datumName)
+                        .arg(west)
+                        .arg(east)
+                        .arg(south)
+                        .arg(north);
             return false;
         }
     }
@@ -101,7 +135,13 @@ bool writeWaypointFile(const QString& path, const Line& route, const CoordSys* m
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+        const QFileInfo info(path);
+        const QFileInfo folder(info.absolutePath());
+        error = !folder.isDir() ? QStringLiteral("the folder %1 does not exist")
+                                      .arg(QDir::toNativeSeparators(folder.filePath()))
+                : !folder.isWritable() ? QStringLiteral("the folder %1 cannot be written")
+                                             .arg(QDir::toNativeSeparators(folder.filePath()))
+                                       : file.errorString();
         return false;
     }
     const QByteArray bytes = text.toLatin1();
@@ -110,6 +150,11 @@ bool writeWaypointFile(const QString& path, const Line& route, const CoordSys* m
         return false;
     }
     return true;
+}
+
+QString waypointFileProblem(const QString& path, const QString& error) {
+    return QStringLiteral("The waypoint file %1 was not written: %2.")
+        .arg(QDir::toNativeSeparators(path), error);
 }
 
 } // namespace fenmap

@@ -33,13 +33,18 @@ constexpr int kMaxWaypoints = 32767;
 
 // The whole file text of `route`, whose vertices are in `mapSystem` (null: already
 // geographic on the datum). False with `error` set for an empty route, more than
-// kMaxWaypoints vertices or a vertex that cannot be converted.
+// kMaxWaypoints vertices, a vertex that cannot be converted or one outside the datum's area
+// of use (NAD 27 and NAD 83 cover North America only); the error names the vertex.
 bool waypointFileText(const Line& route, const CoordSys* mapSystem, WaypointDatum datum,
                       QString& text, QString& error);
 
 // Writes the file whole or not at all (a temporary file renamed over `path`); false with
-// `error` set when the text cannot be made or the file not written.
+// `error` set when the text cannot be made or the file not written (a missing or read-only
+// folder is named).
 bool writeWaypointFile(const QString& path, const Line& route, const CoordSys* mapSystem,
                        WaypointDatum datum, QString& error);
+
+// The message of a file that was not written: its path and the `error` of the writer.
+QString waypointFileProblem(const QString& path, const QString& error);
 
 } // namespace fenmap

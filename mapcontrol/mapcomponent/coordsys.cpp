@@ -600,6 +600,16 @@ bool CoordSys::exportToPrj(const QString& path) const {
     return file.commit();
 }
 
+std::optional<std::array<double, 4>> CoordSys::areaOfUseDegrees() const {
+    const auto* srs = static_cast<const OGRSpatialReference*>(mSrs.get());
+    double west = 0, south = 0, east = 0, north = 0;
+    const char* name = nullptr;
+    if (!srs || !srs->GetAreaOfUse(&west, &south, &east, &north, &name) || !(west >= -180.0) ||
+        !(east <= 180.0) || !(south >= -90.0) || !(north <= 90.0))
+        return std::nullopt;
+    return std::array<double, 4>{west, south, east, north};
+}
+
 bool CoordSys::isSame(const CoordSys& other) const {
     if (this == &other) {
         return true;

@@ -13,7 +13,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fenmap {
@@ -115,6 +117,10 @@ public:
     bool exportToPrj(const QString& path) const;
     // True when both describe the same system (same code, or equivalent definitions).
     bool isSame(const CoordSys& other) const;
+    // Where the system is meant to be used, as the EPSG registry (through PROJ) records it:
+    // {west, south, east, north} in degrees of longitude and latitude, west greater than
+    // east for an area across the 180th meridian. Nullopt when none is recorded.
+    std::optional<std::array<double, 4>> areaOfUseDegrees() const;
 
     // The shape converted from the system `from` into this one: a new shape of the same
     // type, except an ellipse, which becomes a polygon. Rectangles have their edges

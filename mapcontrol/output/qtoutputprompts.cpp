@@ -54,7 +54,15 @@ QSizeF QtPrinterTarget::printableInches() const {
 
 QPaintDevice* QtPrinterTarget::beginDocument(const QString& docName) {
     mPrinter->setDocName(docName);
-    return mPrinter->isValid() ? mPrinter.get() : nullptr;
+    mProblem.clear();
+    if (!mPrinter->isValid()) {
+        mProblem =
+            mPrinter->printerName().isEmpty()
+                ? QStringLiteral("No printer is installed.")
+                : QStringLiteral("The printer %1 is not ready.").arg(mPrinter->printerName());
+        return nullptr;
+    }
+    return mPrinter.get();
 }
 
 } // namespace fenmap

@@ -46,9 +46,11 @@ public:
     QSizeF printableInches() const override;
     QPaintDevice* beginDocument(const QString& docName) override;
     bool endDocument() override { return true; }
+    QString startProblem() const override { return mProblem; }
 
 private:
     std::unique_ptr<QPrinter> mPrinter;
+    QString mProblem;
 };
 
 } // namespace fenmap

@@ -111,9 +111,12 @@ void frmExportMap::OKButton_Click() {
     if (!MapArea)
         return;
     mResult = exportGeoImage(*MapArea, mText1->text(), mText2->text().toInt());
-    if (!mResult.ok)
+    if (!mResult.ok) {
+        // The dialog stays open with the path as typed, so that the planner can correct it.
         mMessages.showMessage(QStringLiteral("The map could not be exported. ") + mResult.error,
                               MessageIcon::Error);
+        return;
+    }
     accept();
 }
 

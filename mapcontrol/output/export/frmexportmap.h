@@ -1,5 +1,6 @@
 // frmExportMap, "Export Map Image": the file name, the scale factor (1 to 10) with the
-// approximate size, and Save, which runs exportGeoImage on MapArea and reports a failure.
+// approximate size, and Save, which runs exportGeoImage on MapArea; a failure is reported
+// and the dialog stays open with the path as typed.
 #pragma once
 
 #include "frame/prompts.h"

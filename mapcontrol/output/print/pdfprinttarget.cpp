@@ -4,6 +4,8 @@
 
 #include "frame/prompts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -31,16 +33,27 @@ QSizeF PdfPrintTarget::printableInches() const {
 
 QPaintDevice* PdfPrintTarget::beginDocument(const QString& docName) {
     mWriter.reset();
+    mProblem.clear();
     mCurrent = mPath;
     if (mCurrent.isEmpty()) {
-        if (!mFiles)
+        if (!mFiles) {
+            mProblem = QStringLiteral("No file was given to print into.");
             return nullptr;
+        }
         const std::optional<QString> chosen = mFiles->saveFile(
             QStringLiteral("Print to a PDF file"), QStringLiteral("PDF file (*.pdf)|*.pdf"));
         if (!chosen || chosen->isEmpty())
             return nullptr;
         mCurrent = *chosen;
     }
+    // QPdfWriter only finds out at the first page that its file cannot be written.
+    QFile probe(mCurrent);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        mProblem = QStringLiteral("The file %1 cannot be written: %2.")
+                       .arg(QDir::toNativeSeparators(mCurrent), probe.errorString());
+        return nullptr;
+    }
+    probe.close();
     mWriter = std::make_unique<QPdfWriter>(mCurrent);
     mWriter->setResolution(kResolutionDpi);
     mWriter->setPageLayout(layout());

@@ -63,8 +63,14 @@ void PrintModel::printFillPage() {
         return;
     mPrinter->setLandscape(optLand);
     QPaintDevice* device = mPrinter->beginDocument(QStringLiteral("MyMap"));
-    if (!device)
+    if (!device) {
+        // A cancelled choice of file stays silent; a printer that cannot start says why.
+        const QString problem = mPrinter->startProblem();
+        if (!problem.isEmpty())
+            mMessages.showMessage(QStringLiteral("The printer could not be started. ") + problem,
+                                  MessageIcon::Error);
         return;
+    }
     QPainter painter;
     if (!painter.begin(device)) {
         mPrinter->endDocument();

@@ -29,6 +29,8 @@ public:
     // Starts a one-page document named `docName` and answers the device to paint it on; null
     // when the printer cannot be opened or the user cancelled (the choice of a file).
     virtual QPaintDevice* beginDocument(const QString& docName) = 0;
+    // Why the last beginDocument answered null, for a message; empty when the user cancelled.
+    virtual QString startProblem() const { return {}; }
     // Ends the document; false when it could not be finished (a file not written).
     virtual bool endDocument() = 0;
     // The file the last document went into; empty for a printer.
@@ -51,6 +53,7 @@ public:
     QPaintDevice* beginDocument(const QString& docName) override;
     bool endDocument() override;
     QString outputFile() const override { return mCurrent; }
+    QString startProblem() const override { return mProblem; }
 
     static constexpr double kMarginInches = 0.25;
     static constexpr int kResolutionDpi = 1200;
@@ -60,6 +63,7 @@ private:
     FileChooser* mFiles;
     QString mPath;
     QString mCurrent;
+    QString mProblem;
     bool mLandscape = false;
     std::unique_ptr<QPdfWriter> mWriter;
 };

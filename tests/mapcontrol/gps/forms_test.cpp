@@ -139,6 +139,22 @@ TEST(FrmGpsOutputTest, TheMapRouteTaskWritesTheRouteShownInTheDialog) {
     });
     runMapRoute(nullptr, messages, files, wgs84.get());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cancel.gps"))));
+
+    // A file that cannot be written says why, with its path.
+    const QString gone = dir.filePath(QStringLiteral("gone/ridge.gps"));
+    QTimer::singleShot(0, [&] {
+        auto* form = QApplication::activeModalWidget();
+        ASSERT_TRUE(form);
+        child<QComboBox>(form, "Combo1")->setCurrentIndex(0);
+        child<QLineEdit>(form, "Text1")->setText(gone);
+        QTest::mouseClick(child<QPushButton>(form, "Command2"), Qt::LeftButton);
+    });
+    messages.shown.clear();
+    runMapRoute(nullptr, messages, files, wgs84.get());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("The waypoint file %1 was not written: the folder %2 does not exist.")
+                  .arg(gone, dir.filePath(QStringLiteral("gone"))));
     moduleState().colMissionRoutes = makeCollection<TrailPtr>();
 }
 

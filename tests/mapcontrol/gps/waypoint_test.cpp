@@ -218,6 +218,61 @@ TEST(WaypointFileTest, WrittenWholeOrNotAtAll) {
     EXPECT_FALSE(QFile::exists(other));
 }
 
+// Why a file was not written, named for the planner: the vertex outside the area a datum
+// covers (PROJ would quietly convert it without the datum shift), the vertex PROJ refuses,
+// too many vertices, a folder that is not there.
+struct RefusalCase {
+    const char* label;
+    std::vector<std::pair<double, double>> vertices; // WGS 84 degrees, or UTM 10N metres
+    bool utm;
+    WaypointDatum datum;
+    const char* reason;
+};
+class WaypointRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(WaypointRefusal, TheErrorNamesTheCause) {
+    const RefusalCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("route.gps"));
+    const CoordSysPtr map = c.utm ? CoordSys::projected(32610) : CoordSys::geographic(4326);
+    QString error;
+    EXPECT_FALSE(writeWaypointFile(path, lineOf({c.vertices}), map.get(), c.datum, error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, WaypointRefusal,
+    testing::Values(
+        // EPSG area of use of NAD27 (code 4267): North America, -172.54 to -47.74 E.
+        RefusalCase{"EuropeOnNad27",
+                    {{-120.5, 38.25}, {10.0, 50.0}},
+                    false,
+                    WaypointDatum::Nad27,
+                    "vertex 2 of the route (10.00000, 50.00000) lies outside the area of "
+                    "North America 1927 mean"},
+        RefusalCase{
+            "EuropeOnNad83", {{10.0, 50.0}}, false, WaypointDatum::Nad83, "vertex 1 of the route"},
+        RefusalCase{"OutsideTheProjection",
+                    {{500000, 4000000}, {1e30, 1e30}},
+                    true,
+                    WaypointDatum::Wgs84,
+                    "vertex 2 of the route cannot be converted"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(WaypointFileTest, AMissingFolderIsNamed) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("gone"));
+    QString error;
+    EXPECT_FALSE(writeWaypointFile(folder + QStringLiteral("/route.gps"), lineOf({{{1, 2}}}),
+                                   nullptr, WaypointDatum::Wgs84, error));
+    EXPECT_EQ(error, QStringLiteral("the folder %1 does not exist").arg(folder));
+    EXPECT_EQ(waypointFileProblem(QStringLiteral("/x/route.gps"), error),
+              QStringLiteral("The waypoint file /x/route.gps was not written: the folder %1 does "
+                             "not exist.")
+                  .arg(folder));
+}
+
 TrailCollectionPtr twoRoutes() {
     auto trails = makeCollection<TrailPtr>();
     auto a = std::make_shared<clsTrail>();

@@ -98,6 +98,13 @@ TEST_F(Forms, AFailedExportIsReported) {
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts[0].startsWith("The map could not be exported."));
     EXPECT_EQ(messages.icons[0], MessageIcon::Error);
+    // The dialog stays open with the path as typed, to be corrected.
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(child<QLineEdit>(form, "Text1")->text(), dir.filePath("no/such/folder/map.bmp"));
+    child<QLineEdit>(form, "Text1")->setText(dir.filePath("map.bmp"));
+    QTest::mouseClick(child<QPushButton>(form, "OKButton"), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.result().ok);
 }
 
 TEST_F(Forms, PrintToScaleIntoAPdfChosenInTheSaveDialog) {

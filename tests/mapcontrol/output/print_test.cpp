@@ -6,6 +6,7 @@
 #include "outputtestsupport.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,54 @@ TEST(PrintDialog, UnitsStayWithTheDialogAndUnknownIsRefused) {
     EXPECT_EQ(printer.documents, 1);
     EXPECT_TRUE(printer.landscape());
     EXPECT_TRUE(model.printed());
+}
+
+// A printer that cannot start says why, from the dialog's "fill the page" and from printing
+// to scale alike; a cancelled choice of file stays silent.
+class UnstartablePrinter : public ImagePrintTarget {
+public:
+    UnstartablePrinter() : ImagePrintTarget(QSizeF(8.0, 10.5), 50) {}
+    QPaintDevice* beginDocument(const QString&) override { return nullptr; }
+    QString startProblem() const override { return problem; }
+    QString problem = QStringLiteral("The printer Test printer is not ready.");
+};
+
+TEST(PrintDialog, APrinterThatCannotStartSaysWhy) {
+    MapView view;
+    view.setCoordinateSystem(CoordSys::fromCode(32610));
+    view.setViewportSize(QSize(300, 200));
+    view.setExtent(Rectangle(0, 2000, 3000, 0));
+    UnstartablePrinter printer;
+    RecordingMessages messages;
+    ScriptedYesNo question;
+    PrintModel model(printer, messages, question);
+    ASSERT_TRUE(model.SetMap(&view));
+    model.cmdPrintNow(0);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0],
+              "The printer could not be started. The printer Test printer is not ready.");
+    EXPECT_EQ(messages.icons[0], MessageIcon::Error);
+    EXPECT_FALSE(model.printed());
+
+    question.answers = {true};
+    model.txtRatioScale = QStringLiteral("24000");
+    model.cmdPrintNow(1);
+    ASSERT_EQ(messages.texts.size(), 2);
+    EXPECT_EQ(messages.texts[1], messages.texts[0]);
+
+    printer.problem.clear(); // the user cancelled
+    model.cmdPrintNow(0);
+    EXPECT_EQ(messages.texts.size(), 2);
+}
+
+TEST(PrintDialog, APdfThatCannotBeWrittenNamesItsFile) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("no/such/folder/map.pdf"));
+    PdfPrintTarget printer(nullptr, pdf);
+    EXPECT_EQ(printer.beginDocument(QStringLiteral("MyMap")), nullptr);
+    EXPECT_TRUE(printer.startProblem().startsWith(
+        QStringLiteral("The file %1 cannot be written").arg(QDir::toNativeSeparators(pdf))))
+        << printer.startProblem().toStdString();
 }
 
 // ---- Grid spacing and lines
