@@ -38,11 +38,11 @@ run gpx gpx-imports.js "gpx imports passed" TEAM_A="$work/teamA/Current.gpx" \
   TEAM_B="$work/teamB/Current.gpx" SHOT="$work/tracks.png"
 # On the map (right of the legend, 240 pixels wide) the red track (team A's layer) lies west of
 # the blue one (team B's): each layer draws the track of its own file.
-read -r red redx blue bluex < <(python3 "$src/tests/mapcontrol/pngpixels.py" "$work/tracks.png" \
+read -r red redx blue bluex < <(tool python3 "$src/tests/mapcontrol/pngpixels.py" "$work/tracks.png" \
   tracks 260)
 if [ "${red:-0}" -lt 20 ] || [ "${blue:-0}" -lt 20 ]; then
   echo "FAIL tracks drawn: ${red:-0} red and ${blue:-0} blue pixels"; fail=1
-elif ! python3 -c "import sys; sys.exit(0 if $redx + 20 < $bluex else 1)"; then
+elif ! awk -v a="$redx" -v b="$bluex" 'BEGIN { exit !(a + 20 < b) }'; then
   echo "FAIL team A's track (red, mean x $redx) is not west of team B's (blue, mean x $bluex)"; fail=1
 else
   echo "ok   both tracks drawn, each where its own file puts it ($red red, $blue blue pixels)"

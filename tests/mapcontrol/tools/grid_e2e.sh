@@ -17,8 +17,8 @@ if [ $rc -ne 0 ] || ! grep -q "grid session passed" "$work/grid.txt"; then
   echo "FAIL grid session (exit code $rc)"; cat "$work/grid.txt"; exit 1
 fi
 grep "grid session passed" "$work/grid.txt"
-before=$(python3 "$src/tests/mapcontrol/pngpixels.py" "$work/before.png" lines-in 0,0,192)
-after=$(python3 "$src/tests/mapcontrol/pngpixels.py" "$work/after.png" lines-in 0,0,192)
+before=$(tool python3 "$src/tests/mapcontrol/pngpixels.py" "$work/before.png" lines-in 0,0,192)
+after=$(tool python3 "$src/tests/mapcontrol/pngpixels.py" "$work/after.png" lines-in 0,0,192)
 if [ -z "$after" ] || [ "$after" -lt $((before + 100)) ]; then
   echo "FAIL grid not visible on the blue area: $before light line pixels before, $after after"
   exit 1
