@@ -1,7 +1,16 @@
 // bench_nmea: the GPS subsystem's speed targets.
 //   ToGpx/fenmap-gps and ToGpx/gpsbabel convert the same 1,000,000-sentence log (250,000
 //   cycles of RMC, GGA, GSA and GSV from a moving receiver) into GPX, each as its own
-//   process, in the same run; the target is fenmap-gps at least 5 times faster.
+//   process, in the same run; the target is fenmap-gps at least 5 times faster. Both write
+//   the output file ("output_bytes" beside the times).
+//   The peer, GPSBabel (`gpsbabel -i nmea -f LOG -o gpx -F OUT`), does the same work: it
+//   reads every sentence, checks the checksums, merges RMC and GGA sentences into points and
+//   writes per point the position, time, altitude, geoid height, fix type,
+//   satellites and HDOP, as fenmap-gps does. It does not: date GGA fixes from later
+//   sentences, leave out GGA qualities 6 to 8, or read UTF-16 without a byte order mark
+//   (none of which this log asks for). It writes more per point: course and speed (GPX 1.0
+//   elements that GPX 1.1 lacks), one element a line with indentation, and a bounds
+//   element, hence its larger output.
 //   Playback plays a 100,000-fix log as fast as possible into a map in UTM, drawing every
 //   new fix as the form does (batches of 256 lines); the target is 10,000 fixes a second.
 #include "nmeaplayback.h"
@@ -79,8 +88,7 @@ const fs::path& conversionLog() {
     return path;
 }
 
-void runProcess(benchmark::State& state, const std::string& command) {
-    const fs::path out = fs::temp_directory_path() / "bench_nmea_out.gpx";
+void runProcess(benchmark::State& state, const std::string& command, const fs::path& out) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(command.c_str());
@@ -93,19 +101,24 @@ void runProcess(benchmark::State& state, const std::string& command) {
     }
     state.counters["sentences_per_s"] =
         benchmark::Counter(1e6, benchmark::Counter::kIsIterationInvariantRate);
+    std::error_code error;
+    state.counters["output_bytes"] = static_cast<double>(fs::file_size(out, error));
     fs::remove(out);
 }
 
 void ToGpxFenmap(benchmark::State& state) {
     const fs::path out = fs::temp_directory_path() / "bench_nmea_out.gpx";
-    runProcess(state, std::string(FENMAP_GPS_EXE) + " to-gpx " + conversionLog().string() + " " +
-                          out.string());
+    runProcess(state,
+               std::string(FENMAP_GPS_EXE) + " to-gpx " + conversionLog().string() + " " +
+                   out.string(),
+               out);
 }
 
 void ToGpxGpsbabel(benchmark::State& state) {
     const fs::path out = fs::temp_directory_path() / "bench_nmea_out.gpx";
     runProcess(state,
-               "gpsbabel -i nmea -f " + conversionLog().string() + " -o gpx -F " + out.string());
+               "gpsbabel -i nmea -f " + conversionLog().string() + " -o gpx -F " + out.string(),
+               out);
 }
 
 void Playback(benchmark::State& state) {
