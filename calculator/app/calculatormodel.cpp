@@ -1,9 +1,9 @@
 // CalculatorModel: the calculator's state, its recomputation steps and the operation of each
 // user change; the program clock, the decimal date of a day, the grid-magnetic angle, the
 // declination's uncertainty and MGRS references.
-#include "calculatormodel.h"
+#include "app/calculatormodel.h"
 
-#include "calculator/geodesy/datums.h"
+#include "geodesy/datums.h"
 
 #include <GeographicLib/MGRS.hpp>
 #include <GeographicLib/UTMUPS.hpp>

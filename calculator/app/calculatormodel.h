@@ -15,9 +15,9 @@
 // nothing depends on the day a test runs.
 #pragma once
 
-#include "calculator/fieldmodel/magnet.h"
-#include "calculator/fieldmodel/modelchoice.h"
-#include "calculator/geodesy/projection.h"
+#include "fieldmodel/magnet.h"
+#include "fieldmodel/modelchoice.h"
+#include "geodesy/projection.h"
 
 #include <cstdint>
 #include <ctime>

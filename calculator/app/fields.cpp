@@ -1,5 +1,5 @@
 // EditField and UpDown: change raised on every program write, and the up-down steps.
-#include "fields.h"
+#include "app/fields.h"
 
 #include <QKeyEvent>
 #include <QToolButton>

@@ -1,10 +1,10 @@
 // kestrin: the desktop declination and UTM calculator.
-#include "calculator/app/mainform.h"
+#include "app/mainform.h"
 
 #include <QApplication>
 
 #ifdef KESTRIN_WITH_FRAME
-#include "mainformframe.h"
+#include "app/frame/mainformframe.h"
 #endif
 
 int main(int argc, char** argv) {

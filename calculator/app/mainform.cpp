@@ -1,9 +1,9 @@
 // TMainForm: the controls, reading and showing values, the recomputation handlers of every
 // field and up-down, the compass, the maps and the marker.
-#include "mainform.h"
+#include "app/mainform.h"
 
-#include "calculator/app/numbertext.h"
-#include "calculator/geodesy/datums.h"
+#include "app/numbertext.h"
+#include "geodesy/datums.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -13,13 +13,13 @@
 // frame (menu commands, start position, saved settings) and the tests read and set them.
 #pragma once
 
-#include "calculator/app/calculatormodel.h"
-#include "calculator/app/fields.h"
-#include "calculator/app/mapimage.h"
-#include "calculator/app/messagesink.h"
-#include "calculator/fieldmodel/magnet.h"
-#include "calculator/fieldmodel/modelchoice.h"
-#include "calculator/geodesy/projection.h"
+#include "app/calculatormodel.h"
+#include "app/fields.h"
+#include "app/mapimage.h"
+#include "app/messagesink.h"
+#include "fieldmodel/magnet.h"
+#include "fieldmodel/modelchoice.h"
+#include "geodesy/projection.h"
 
 #include <QMainWindow>
 

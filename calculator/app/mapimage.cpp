@@ -1,5 +1,5 @@
 // MapImage: pixel access, painting and mouse events in image pixels.
-#include "mapimage.h"
+#include "app/mapimage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // The message sink that shows messages in Qt message boxes.
-#include "messagesink.h"
+#include "app/messagesink.h"
 
 #include <QMessageBox>
 

@@ -1,5 +1,5 @@
 // Reading the plain decimal number at the start of a field's text.
-#include "numbertext.h"
+#include "app/numbertext.h"
 
 #include <charconv>
 #include <cmath>

@@ -10,7 +10,7 @@ add_library(kestrin_app STATIC
   messagesink.cpp messagesink.h
   numbertext.cpp numbertext.h
 )
-target_include_directories(kestrin_app PUBLIC ${PROJECT_SOURCE_DIR})
+target_include_directories(kestrin_app PUBLIC ${PROJECT_SOURCE_DIR}/calculator)
 target_link_libraries(kestrin_app PUBLIC Qt6::Widgets kestrin_model)
 # The four world-quarter maps, rendered by tools/worldmap/render.sh.
 qt_add_resources(kestrin_app worldmaps

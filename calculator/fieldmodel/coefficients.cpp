@@ -4,7 +4,7 @@
 // Regenerate with: python3 tools/geomag/gen_coefficients.py ../shared/data/geomag calculator/fieldmodel/coefficients.cpp
 // Do not edit by hand.
 
-#include "coefficients.h"
+#include "fieldmodel/coefficients.h"
 
 #include <iterator>
 

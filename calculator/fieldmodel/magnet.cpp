@@ -1,9 +1,9 @@
 // The field model classes: coefficient setup per model and date, and the spherical-harmonic
 // synthesis with its Legendre recursion tables.
-#include "magnet.h"
+#include "fieldmodel/magnet.h"
 
-#include "arctangent.h"
-#include "coefficients.h"
+#include "fieldmodel/arctangent.h"
+#include "fieldmodel/coefficients.h"
 
 #include <algorithm>
 #include <cmath>

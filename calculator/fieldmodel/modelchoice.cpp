@@ -1,5 +1,5 @@
 // Choice of the field model by date, and the compass cautions (modelchoice.h).
-#include "modelchoice.h"
+#include "fieldmodel/modelchoice.h"
 
 namespace kestrin {
 

@@ -9,7 +9,7 @@
 // (magnet_wmm2025). With ModelSet::Latest, IGRF-14 answers for 1900.0 to 2025.0 as well.
 // Both ends of every range are included; 2005.0 belongs to WMM2000 and 2025.0 to WMM2025.
 
-#include "calculator/fieldmodel/magnet.h"
+#include "fieldmodel/magnet.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // The tables of reference ellipsoids and datums, and lookups by index.
-#include "datums.h"
+#include "geodesy/datums.h"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
 // The projection classes geo, trans and utm: setup, forward and inverse series, convergence
 // and reports.
-#include "projection.h"
+#include "geodesy/projection.h"
 
-#include "datums.h"
+#include "geodesy/datums.h"
 
 #include <cmath>
 #include <cstdarg>

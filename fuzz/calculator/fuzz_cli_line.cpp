@@ -3,7 +3,7 @@
 // program reads them, it gives exactly one output line per input line and an exit status of 0
 // or 1; the first line alone gives one line of text without a line end, "error: ..." when
 // refused.
-#include "cli_core.h"
+#include "app/cli/cli_core.h"
 
 #include <algorithm>
 #include <cstddef>

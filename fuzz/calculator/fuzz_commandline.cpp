@@ -1,6 +1,6 @@
 // Fuzz target of the calculator's command-line scanner: any bytes, read as UTF-8 and as Latin-1
 // (the scan never fails; it must not crash, and its start text is always a tail of the line).
-#include "commandline.h"
+#include "app/frame/commandline.h"
 
 #include <cstddef>
 #include <cstdint>

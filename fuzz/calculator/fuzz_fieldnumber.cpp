@@ -1,6 +1,6 @@
 // Fuzz target of the number reader of the calculator's fields: any text gives a number (never
 // NaN), and the reader agrees with itself on the text with a tail of letters appended.
-#include "calculator/app/numbertext.h"
+#include "app/numbertext.h"
 
 #include <cmath>
 #include <cstddef>

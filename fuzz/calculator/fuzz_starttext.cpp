@@ -1,6 +1,6 @@
 // Fuzz target of the start-text reader: coordinates, when given, lie within +/-180 and +/-90
 // degrees and are finite; the caption is never longer than the text.
-#include "commandline.h"
+#include "app/frame/commandline.h"
 
 #include <cmath>
 #include <cstddef>

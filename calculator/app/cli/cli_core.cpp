@@ -1,10 +1,10 @@
 // The batch calculator's arguments, line parsing, field columns and the batch loop.
-#include "cli_core.h"
+#include "app/cli/cli_core.h"
 
-#include "calculator/app/calculatormodel.h"
-#include "calculator/fieldmodel/magnet.h"
-#include "calculator/geodesy/datums.h"
-#include "geodesy_columns.h"
+#include "app/calculatormodel.h"
+#include "fieldmodel/magnet.h"
+#include "geodesy/datums.h"
+#include "app/cli/geodesy_columns.h"
 
 #include <algorithm>
 #include <charconv>

@@ -22,7 +22,7 @@
 // --inverse, --shift and --report choose the other modes of geodesy_columns.h.
 // A line that cannot be computed answers "error: <reason>"; a blank line answers a blank line.
 
-#include "calculator/fieldmodel/modelchoice.h"
+#include "fieldmodel/modelchoice.h"
 
 #include <iosfwd>
 #include <limits>

@@ -1,8 +1,8 @@
 // The batch calculator's datum field, UTM columns, inverse and shift lines and the report.
-#include "geodesy_columns.h"
+#include "app/cli/geodesy_columns.h"
 
-#include "calculator/geodesy/datums.h"
-#include "calculator/geodesy/projection.h"
+#include "geodesy/datums.h"
+#include "geodesy/projection.h"
 
 #include <cmath>
 #include <cstdio>

@@ -12,7 +12,7 @@
 // decimals). Shift mode reads  LON LAT ELEV_M  and writes the position on the other datum as
 // LON LAT ELEV_M  (10, 10 and 4 decimals).
 
-#include "cli_core.h"
+#include "app/cli/cli_core.h"
 
 #include <optional>
 #include <span>

@@ -1,7 +1,7 @@
 // kestrin-cli: the calculator's field model and UTM grid for lists of positions (see --help).
 
-#include "cli_core.h"
-#include "geodesy_columns.h"
+#include "app/cli/cli_core.h"
+#include "app/cli/geodesy_columns.h"
 
 #include <iostream>
 #include <string>

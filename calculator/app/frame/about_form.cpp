@@ -1,8 +1,8 @@
 // The About box: its controls, the version texts of the program file, and showAboutBox.
-#include "about_form.h"
+#include "app/frame/about_form.h"
 
-#include "frameresources.h"
-#include "projectrcversion.h"
+#include "app/frame/frameresources.h"
+#include "app/frame/projectrcversion.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -1,5 +1,5 @@
 // Rebuilding, scanning and reading the calculator's command line and its start text.
-#include "commandline.h"
+#include "app/frame/commandline.h"
 
 #include <charconv>
 #include <cmath>

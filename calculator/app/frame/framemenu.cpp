@@ -1,8 +1,8 @@
 // The calculator's menu bar and its items, the projection information box, and the
 // application object.
-#include "framemenu.h"
+#include "app/frame/framemenu.h"
 
-#include "frameresources.h"
+#include "app/frame/frameresources.h"
 
 #include <QAction>
 #include <QMenu>

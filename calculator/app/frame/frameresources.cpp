@@ -1,5 +1,5 @@
 // The program icon, drawn from the bundled SVG.
-#include "frameresources.h"
+#include "app/frame/frameresources.h"
 
 #include <QPainter>
 #include <QPixmap>

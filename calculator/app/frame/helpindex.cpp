@@ -1,5 +1,5 @@
 // The help key-word index: reading it and matching key words by prefix.
-#include "helpindex.h"
+#include "app/frame/helpindex.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The help viewer window: contents, key-word index and search, and the shared instance.
-#include "helpwindow.h"
+#include "app/frame/helpwindow.h"
 
-#include "frameresources.h"
+#include "app/frame/frameresources.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // contents tab and a key-word index with a search box.
 #pragma once
 
-#include "helpindex.h"
+#include "app/frame/helpindex.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 // MainFormFrame: the menu commands, the start position, the report file and the saved
 // settings; and the program start, runKestrin.
-#include "mainformframe.h"
+#include "app/frame/mainformframe.h"
 
-#include "about_form.h"
-#include "calculator/app/mainform.h"
-#include "calculator/app/messagesink.h"
-#include "commandline.h"
-#include "frameresources.h"
-#include "helpwindow.h"
+#include "app/frame/about_form.h"
+#include "app/mainform.h"
+#include "app/messagesink.h"
+#include "app/frame/commandline.h"
+#include "app/frame/frameresources.h"
+#include "app/frame/helpwindow.h"
 
 #include <QAction>
 #include <QApplication>

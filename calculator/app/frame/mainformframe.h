@@ -3,9 +3,9 @@
 // close, and the program start.
 #pragma once
 
-#include "framemenu.h"
-#include "programframe.h"
-#include "report.h"
+#include "app/frame/framemenu.h"
+#include "app/frame/programframe.h"
+#include "app/frame/report.h"
 
 #include <QObject>
 #include <QString>

@@ -1,5 +1,5 @@
 // ProgramFrame: settings and start text for the run, and the start position.
-#include "programframe.h"
+#include "app/frame/programframe.h"
 
 namespace kestrin {
 

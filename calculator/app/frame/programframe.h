@@ -2,8 +2,8 @@
 // settings and the start text from the command line.
 #pragma once
 
-#include "commandline.h"
-#include "settingsstore.h"
+#include "app/frame/commandline.h"
+#include "app/frame/settingsstore.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Reading the version block from the program file's ELF section and querying its strings.
-#include "projectrcversion.h"
+#include "app/frame/projectrcversion.h"
 
-#include "versionblock.h"
+#include "app/frame/versionblock.h"
 
 #include <QFile>
 #include <QStringList>

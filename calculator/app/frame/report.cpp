@@ -1,5 +1,5 @@
 // The text report, its file, the day of a decimal date and the projection information text.
-#include "report.h"
+#include "app/frame/report.h"
 
 #include <QFile>
 

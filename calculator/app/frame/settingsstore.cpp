@@ -1,6 +1,6 @@
 // SettingsStore: loading and saving the calculator's settings, the program path and the
 // unregister switch.
-#include "settingsstore.h"
+#include "app/frame/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Places the version block into the program's "kestrin_version" section.
 // `used` keeps the compiler from dropping the unreferenced array and
 // `retain` keeps the linker from dropping the section under --gc-sections.
-#include "versionblock.h"
+#include "app/frame/versionblock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The calculator's state and recomputation without the window: each user change as the
 // operation the window calls, from a start position, checked on the state it leaves.
-#include "calculator/app/calculatormodel.h"
+#include "app/calculatormodel.h"
 
 #include <gtest/gtest.h>
 

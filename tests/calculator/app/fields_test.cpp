@@ -1,6 +1,6 @@
 // The field layer (program writes, up-down steps) and the number reader.
-#include "calculator/app/fields.h"
-#include "calculator/app/numbertext.h"
+#include "app/fields.h"
+#include "app/numbertext.h"
 
 #include <QTest>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 // MGRS references of the calculator's position against GeographicLib's GeoConvert, with cs2cs
 // (PROJ) moving positions of other datums to WGS 84 first.
-#include "calculator/app/calculatormodel.h"
-#include "calculator/geodesy/datums.h"
+#include "app/calculatormodel.h"
+#include "geodesy/datums.h"
 
 #include <gtest/gtest.h>
 

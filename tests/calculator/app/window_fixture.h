@@ -2,7 +2,7 @@
 // message boxes recorded.
 #pragma once
 
-#include "calculator/app/mainform.h"
+#include "app/mainform.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

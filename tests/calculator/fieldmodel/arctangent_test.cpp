@@ -1,7 +1,7 @@
 // The fast float arctangent against the C library's atan2f: within two units in the last place
 // over dense sweeps of directions and magnitudes, and bit for bit on the special values.
 
-#include "calculator/fieldmodel/arctangent.h"
+#include "fieldmodel/arctangent.h"
 
 #include <gtest/gtest.h>
 

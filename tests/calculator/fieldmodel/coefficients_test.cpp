@@ -1,7 +1,7 @@
 // The compiled coefficient tables against the published tables in the shared data folder:
 // every value, and the rows that identify each set.
 
-#include "calculator/fieldmodel/coefficients.h"
+#include "fieldmodel/coefficients.h"
 #include "published_sets.h"
 
 #include <gtest/gtest.h>

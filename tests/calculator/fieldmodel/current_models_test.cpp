@@ -3,9 +3,9 @@
 // the declination against the reference's rates, the model chosen at the edges of its dates in
 // both settings, and the compass cautions.
 
-#include "calculator/fieldmodel/coefficients.h"
-#include "calculator/fieldmodel/magnet.h"
-#include "calculator/fieldmodel/modelchoice.h"
+#include "fieldmodel/coefficients.h"
+#include "fieldmodel/magnet.h"
+#include "fieldmodel/modelchoice.h"
 #include "published_sets.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Construction, limits, failure behaviour and the edge cases of the synthesis of magnet1 and
 // magnet2.
 
-#include "calculator/fieldmodel/coefficients.h"
-#include "calculator/fieldmodel/magnet.h"
+#include "fieldmodel/coefficients.h"
+#include "fieldmodel/magnet.h"
 #include "published_sets.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // `calculate` runs on every keystroke and mouse move of the calculator: it must not allocate.
 // This program replaces the global allocation functions with counting ones.
 
-#include "calculator/fieldmodel/magnet.h"
+#include "fieldmodel/magnet.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // its end) and magnet2 (2000.0 to 2005.0), over latitudes, longitudes and elevations from
 // -1 km to 600 km.
 
-#include "calculator/fieldmodel/magnet.h"
+#include "fieldmodel/magnet.h"
 #include "published_sets.h"
 
 #include <gtest/gtest.h>

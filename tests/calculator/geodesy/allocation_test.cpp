@@ -1,7 +1,7 @@
 // The per-point operations never allocate: every call of operator new in this
 // test binary is counted, and the counter must not move across them.
 
-#include "calculator/geodesy/projection.h"
+#include "geodesy/projection.h"
 
 #include <gtest/gtest.h>
 

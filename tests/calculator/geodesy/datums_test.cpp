@@ -1,6 +1,6 @@
 // The datum and ellipsoid tables and their lookups.
 
-#include "calculator/geodesy/datums.h"
+#include "geodesy/datums.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // default is the exact Poder/Engsager algorithm; "+proj=molodensky" is the
 // standard Molodensky transformation with every term at the source position.
 
-#include "calculator/geodesy/datums.h"
-#include "calculator/geodesy/projection.h"
+#include "geodesy/datums.h"
+#include "geodesy/projection.h"
 
 #include <gtest/gtest.h>
 #include <proj.h>

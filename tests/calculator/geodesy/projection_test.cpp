@@ -1,8 +1,8 @@
 // The projection classes: zone rule, Transverse Mercator series, convergence,
 // zone test, reports, datum shift and their behaviour on bad input.
 
-#include "calculator/geodesy/datums.h"
-#include "calculator/geodesy/projection.h"
+#include "geodesy/datums.h"
+#include "geodesy/projection.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // also reads from PROJ's database). Where the calculator's tables keep another figure on
 // purpose, the row lists the published value beside the kept one; any other difference fails.
 
-#include "calculator/geodesy/datums.h"
+#include "geodesy/datums.h"
 
 #include <gtest/gtest.h>
 #include <proj.h>

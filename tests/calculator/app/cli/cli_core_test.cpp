@@ -1,12 +1,12 @@
 // The batch tool's line format: parsing, range checks, model choice, output columns, error
 // lines and the exit status.
 
-#include "cli_core.h"
+#include "app/cli/cli_core.h"
 
-#include "calculator/app/calculatormodel.h"
-#include "calculator/fieldmodel/magnet.h"
-#include "calculator/fieldmodel/modelchoice.h"
-#include "geodesy_columns.h"
+#include "app/calculatormodel.h"
+#include "fieldmodel/magnet.h"
+#include "fieldmodel/modelchoice.h"
+#include "app/cli/geodesy_columns.h"
 
 #include <gtest/gtest.h>
 

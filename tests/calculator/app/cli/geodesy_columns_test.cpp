@@ -1,8 +1,8 @@
 // The batch tool's grid side: UTM columns of field lines, the datum column and --datum, the
 // inverse and shift modes, the report and the arguments that choose them.
 
-#include "cli_core.h"
-#include "geodesy_columns.h"
+#include "app/cli/cli_core.h"
+#include "app/cli/geodesy_columns.h"
 
 #include <gtest/gtest.h>
 #include <proj.h>

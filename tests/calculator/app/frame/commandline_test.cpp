@@ -1,5 +1,5 @@
 // The command-line scan, the rebuilt command line and the start text.
-#include "commandline.h"
+#include "app/frame/commandline.h"
 
 #include <gtest/gtest.h>
 

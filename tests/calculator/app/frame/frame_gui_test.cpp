@@ -1,9 +1,9 @@
 // The About box, the menu, the Info box and the help window, on the real
 // widgets (offscreen).
-#include "about_form.h"
-#include "framemenu.h"
-#include "helpwindow.h"
-#include "versionblock.h"
+#include "app/frame/about_form.h"
+#include "app/frame/framemenu.h"
+#include "app/frame/helpwindow.h"
+#include "app/frame/versionblock.h"
 
 #include <gtest/gtest.h>
 

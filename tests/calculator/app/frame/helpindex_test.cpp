@@ -1,5 +1,5 @@
 // The help pages bundled with the program and their key-word index.
-#include "helpindex.h"
+#include "app/frame/helpindex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text of Help > Info for a real projection and both kinds of model.
-#include "calculator/fieldmodel/magnet.h"
-#include "calculator/geodesy/projection.h"
-#include "report.h"
+#include "fieldmodel/magnet.h"
+#include "geodesy/projection.h"
+#include "app/frame/report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The calculator started as a whole: command line, start position, menu
 // commands, saved settings on close and the next start.
-#include "about_form.h"
-#include "calculator/app/mainform.h"
-#include "calculator/app/messagesink.h"
-#include "mainformframe.h"
+#include "app/frame/about_form.h"
+#include "app/mainform.h"
+#include "app/messagesink.h"
+#include "app/frame/mainformframe.h"
 #include "settings_fixture.h"
 
 #include <QAction>

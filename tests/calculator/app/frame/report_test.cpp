@@ -1,7 +1,7 @@
 // The location report, the date arithmetic behind it and the Info text.
-#include "report.h"
+#include "app/frame/report.h"
 
-#include "calculator/app/calculatormodel.h"
+#include "app/calculatormodel.h"
 
 #include <gtest/gtest.h>
 

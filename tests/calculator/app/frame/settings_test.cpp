@@ -1,8 +1,8 @@
 // The saved settings: keys, value types, defaults, bad values, the program
 // start with its command line, and the start position.
-#include "programframe.h"
+#include "app/frame/programframe.h"
 #include "settings_fixture.h"
-#include "settingsstore.h"
+#include "app/frame/settingsstore.h"
 
 #include <QFileInfo>
 #include <QSettings>

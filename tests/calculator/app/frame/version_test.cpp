@@ -1,6 +1,6 @@
 // The version block in the program file and its reader.
-#include "projectrcversion.h"
-#include "versionblock.h"
+#include "app/frame/projectrcversion.h"
+#include "app/frame/versionblock.h"
 
 #include "support/referencetools.h"
 
