@@ -3,8 +3,8 @@
 // declination, convergence, compass and marker), on the offscreen platform; beside it the same
 // change run on the model alone (zone check, projection, field model, the results the window
 // shows and the MGRS reference), which is what the window adds its widget writes to.
-#include "calculator/app/calculatormodel.h"
-#include "calculator/app/mainform.h"
+#include "app/calculatormodel.h"
+#include "app/mainform.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -14,8 +14,8 @@
 //                               points.
 // The summary at the end prints the ratios.
 
-#include "calculator/fieldmodel/coefficients.h"
-#include "calculator/fieldmodel/magnet.h"
+#include "fieldmodel/coefficients.h"
+#include "fieldmodel/magnet.h"
 
 #include <GeographicLib/Geocentric.hpp>
 #include <GeographicLib/SphericalHarmonic.hpp>

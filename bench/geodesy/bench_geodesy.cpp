@@ -5,8 +5,8 @@
 //
 // Run: build/bin/bench_geodesy  (items_per_second is points per second)
 
-#include "calculator/geodesy/datums.h"
-#include "calculator/geodesy/projection.h"
+#include "geodesy/datums.h"
+#include "geodesy/projection.h"
 
 #include <GeographicLib/TransverseMercator.hpp>
 #include <benchmark/benchmark.h>
