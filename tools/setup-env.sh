@@ -9,7 +9,7 @@ PACKAGES=(
   libgdal-dev gdal-bin libproj-dev proj-bin proj-data libgeos-dev libgeographiclib-dev
   sqlite3 postgresql
   xvfb xauth fonts-dejavu-core xdotool imagemagick
-  clang gpsbabel poppler-utils
+  clang gpsbabel poppler-utils geographiclib-tools e2fsprogs
 )
 
 install_packages() {
