@@ -12,6 +12,8 @@
 //   fenmap-search update   --db URL --mission N --day D
 //   fenmap-search row      --db URL --mission N --percent P
 //   fenmap-search widths   --db URL
+//   fenmap-search sweep    (--area-wkt WKT | --db URL [--mission N] --area ID [--gis-folder DIR])
+//                          --spacing M --heading DEG [--teams N] [--gpx FILE]
 //
 // URL is an incident database location (sqlite:PATH, postgresql://USER@HOST:PORT/DB[?schema=S]
 // or odbc:...). WKT is in WGS 84 longitude and latitude. Without --gis-folder the mission's
@@ -23,6 +25,7 @@
 #include "search/coverage.h"
 #include "search/searchmath.h"
 #include "search/searchstore.h"
+#include "search/sweeplines.h"
 #include "search/trackfile.h"
 
 #include <QCoreApplication>
@@ -61,7 +64,10 @@ const char* const kUsage =
     "       fenmap-search remove   --db URL --mission N --assignment ID\n"
     "       fenmap-search update   --db URL --mission N --day D\n"
     "       fenmap-search row      --db URL --mission N --percent P\n"
-    "       fenmap-search widths   --db URL\n";
+    "       fenmap-search widths   --db URL\n"
+    "       fenmap-search sweep    (--area-wkt WKT | --db URL [--mission N] --area ID\n"
+    "                              [--gis-folder DIR]) --spacing M --heading DEG [--teams N]\n"
+    "                              [--gpx FILE]\n";
 
 class Args {
 public:
@@ -310,6 +316,60 @@ int runWidths(const Args& a) {
     return 0;
 }
 
+int runSweep(const Args& a) {
+    a.allow({"--area-wkt", "--db", "--mission", "--area", "--gis-folder", "--spacing", "--heading",
+             "--teams", "--gpx"},
+            {});
+    if (a.has("--area-wkt") == a.has("--area"))
+        throw UsageError("give either --area-wkt or --db with --area");
+    const double spacing = a.number("--spacing");
+    const double heading = a.number("--heading");
+    const int teams = a.has("--teams") ? a.integer("--teams", 1, 100) : 1;
+    AreaOutline outline;
+    std::string name = "Area";
+    if (a.has("--area")) {
+        const int mission = a.has("--mission") ? missionOf(a) : 1;
+        const int areaId = a.integer("--area", 0, 32767);
+        auto store = openStore(a);
+        bool known = false;
+        for (const SearchArea& area : store->areas(mission))
+            if (area.id == areaId) {
+                known = true;
+                name = area.name.toStdString();
+            }
+        if (!known)
+            throw UsageError("mission " + std::to_string(mission) + " has no area " +
+                             std::to_string(areaId));
+        outline = outlineOf(a, mission, areaId);
+    } else {
+        outline = outlineOf(a, 0, 0);
+    }
+    std::vector<SweepLine> lines;
+    std::string error;
+    if (!sweepLines(outline, spacing, heading, lines, error))
+        throw UsageError(error);
+    if (lines.empty())
+        throw UsageError("no sweep line crosses the area at this spacing");
+    if (a.has("--gpx")) {
+        const std::string text = gpxText(sweepRoutes(lines, teams, name), "fenmap-search");
+        if (!writeFileWhole(a.text("--gpx"), text, error)) {
+            std::cerr << "fenmap-search: " << error << "\n";
+            return kExitFailed;
+        }
+    }
+    double total = 0;
+    for (const SweepLine& line : lines) {
+        std::printf("Line %d: %.1f m%s\n", line.number, line.lengthM,
+                    line.pieces.size() > 1
+                        ? (" in " + std::to_string(line.pieces.size()) + " pieces").c_str()
+                        : "");
+        total += line.lengthM;
+    }
+    std::printf("%zu lines, %.1f m in all, %g m apart on heading %g\n", lines.size(), total,
+                spacing, heading);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -339,6 +399,8 @@ int main(int argc, char** argv) {
             return runRow(args);
         if (command == "widths")
             return runWidths(args);
+        if (command == "sweep")
+            return runSweep(args);
         std::cerr << "fenmap-search: unknown command \"" << command << "\"\n" << kUsage;
         return kExitUsage;
     } catch (const UsageError& e) {
