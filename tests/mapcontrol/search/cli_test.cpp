@@ -5,10 +5,6 @@
 #include "search/arealayer.h"
 #include "searchfixture.h"
 
-#include <gdal_priv.h>
-#include <ogr_spatialref.h>
-#include <ogrsf_frmts.h>
-
 #include <GeographicLib/Geodesic.hpp>
 
 #include <cstdio>
@@ -60,34 +56,6 @@ protected:
         return r;
     }
     std::string db() const { return scratch->locationText().toStdString(); }
-
-    // The mission's polygon layer in a GIS folder of the test, as the map control keeps it
-    // (a shapefile in geographic WGS 84 with an IDRec field), with one record per area.
-    fs::path writeAreaLayer(const std::vector<std::pair<int, std::string>>& areas) const {
-        const fs::path gis = dir / "gis";
-        fs::create_directories(gis);
-        GDALAllRegister();
-        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
-        const std::string path =
-            (gis / ("Mission" + std::to_string(kMission) + "ply.shp")).string();
-        std::unique_ptr<GDALDataset> ds(
-            driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-        OGRSpatialReference wgs84;
-        wgs84.SetWellKnownGeogCS("WGS84");
-        OGRLayer* layer = ds->CreateLayer("areas", &wgs84, wkbPolygon, nullptr);
-        OGRFieldDefn name("Name", OFTString), id("IDRec", OFTInteger);
-        layer->CreateField(&name);
-        layer->CreateField(&id);
-        for (const auto& [areaId, wkt] : areas) {
-            OGRFeature f(layer->GetLayerDefn());
-            f.SetField("IDRec", areaId);
-            OGRGeometry* g = nullptr;
-            OGRGeometryFactory::createFromWkt(wkt.c_str(), nullptr, &g);
-            f.SetGeometryDirectly(g);
-            EXPECT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
-        }
-        return gis;
-    }
 };
 
 // A box around a log's fixes with about 100 m of margin, and the log's geodesic length.

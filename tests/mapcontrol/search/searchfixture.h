@@ -6,6 +6,10 @@
 #include "scratchdb.h"
 #include "search/searchstore.h"
 
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +73,34 @@ protected:
                             "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
                          << points << "</trkseg></trk></gpx>\n";
         return p.string();
+    }
+    // The mission's polygon layer in a GIS folder of the test, as the map control keeps it
+    // (a shapefile in geographic WGS 84 with an IDRec field), with one record per area.
+    std::filesystem::path
+    writeAreaLayer(const std::vector<std::pair<int, std::string>>& areas) const {
+        const std::filesystem::path gis = dir / "gis";
+        std::filesystem::create_directories(gis);
+        GDALAllRegister();
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+        const std::string path =
+            (gis / ("Mission" + std::to_string(kMission) + "ply.shp")).string();
+        std::unique_ptr<GDALDataset> ds(
+            driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        OGRSpatialReference wgs84;
+        wgs84.SetWellKnownGeogCS("WGS84");
+        OGRLayer* layer = ds->CreateLayer("areas", &wgs84, wkbPolygon, nullptr);
+        OGRFieldDefn name("Name", OFTString), id("IDRec", OFTInteger);
+        layer->CreateField(&name);
+        layer->CreateField(&id);
+        for (const auto& [areaId, wkt] : areas) {
+            OGRFeature f(layer->GetLayerDefn());
+            f.SetField("IDRec", areaId);
+            OGRGeometry* g = nullptr;
+            OGRGeometryFactory::createFromWkt(wkt.c_str(), nullptr, &g);
+            f.SetGeometryDirectly(g);
+            EXPECT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+        }
+        return gis;
     }
     qlonglong count(const QString& text, const QVariantList& binds = {}) const {
         return scratch->scalar(text, binds).toLongLong();
