@@ -98,7 +98,7 @@ UserControl1::UserControl1(QWidget* parent, const ControlServices& services, QSe
     registerUserControl1Dispatch();
 
     mOwnMessages = std::make_unique<QtMessageSink>(this);
-    mOwnFiles = std::make_unique<QtFileChooser>(this);
+    mOwnFiles = std::make_unique<QtFileChooser>(this, settings);
     mOwnCad = std::make_unique<QtCadTypeChooser>(this);
     mMessages = services.messages ? services.messages : mOwnMessages.get();
     mFiles = services.files ? services.files : mOwnFiles.get();
@@ -177,6 +177,7 @@ void UserControl1::pointerMoved(double x, double y) {
     if (r.located) {
         set(1, r.panel1);
         set(2, r.panel2);
+        set(4, r.panel4);
     }
     if (!r.failed)
         set(3, r.panel3);
@@ -234,10 +235,11 @@ void UserControl1::buildChildren() {
     mStatusBar = new QStatusBar(this);
     mStatusBar->setObjectName(QStringLiteral("StatusBar1"));
     mStatusBar->setSizeGripEnabled(false);
-    for (int i = 1; i <= 3; ++i) {
+    // Panels 1 to 3 as the control always had them; panel 4 the MGRS reference.
+    for (int i = 1; i <= 4; ++i) {
         auto* panel = new QLabel(mStatusBar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i));
-        panel->setMinimumWidth(120);
+        panel->setMinimumWidth(i == 4 ? 190 : 120);
         mStatusBar->addWidget(panel, i == 3 ? 1 : 0);
     }
 

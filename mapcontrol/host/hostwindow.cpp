@@ -3,8 +3,10 @@
 #include "host/hostwindow.h"
 
 #include "frame/installfolder.h"
+#include "frame/positiontext.h"
 #include "frame/toolbarmodel.h"
 #include "gps/missiongpx.h"
+#include "host/frmassignments.h"
 #include "host/hostmenus.h"
 #include "host/scripthost.h"
 #include "host/session.h"
@@ -31,6 +33,7 @@
 #include <geos_c.h>
 #include <proj.h>
 
+#include <cmath>
 #include <limits>
 
 namespace fenmap {
@@ -39,7 +42,7 @@ HostWindow::HostWindow(QSettings& settings, bool scripted)
     : mSettings(settings), mScripted(scripted) {
     setObjectName(QStringLiteral("fenmapHost"));
     setWindowTitle(QStringLiteral("fenmap"));
-    mServices = std::make_unique<HostServices>(this, scripted);
+    mServices = std::make_unique<HostServices>(this, scripted, &mSettings);
     mTracker = std::make_unique<HostTracker>(nullptr, scripted);
     mScripts = std::make_unique<ScriptHost>(*this);
     mSessionGroup = sessionGroup(installationFolder(mSettings));
@@ -71,6 +74,10 @@ bool HostWindow::createControl() {
             mControl->setLegendWidthTwips(3600);
             setCentralWidget(mControl);
             mScripts->bindControl();
+            // A new control starts without the old map's Go to mark.
+            mGoToLonLat.reset();
+            connect(&mControl->Map1()->view(), &MapView::afterDraw, this,
+                    &HostWindow::drawGoToMark);
             updateTitle();
             return true;
         } catch (const IncidentDbError& e) {
@@ -187,6 +194,15 @@ void HostWindow::runCommand(HostCommand command) {
     case HostCommand::IncidentDatabase:
         chooseDatabase();
         break;
+    case HostCommand::Assignments:
+        if (mControl && moduleState().IncidentConnection)
+            showAssignments(this, moduleState().IncidentConnection->location(),
+                            mControl->MissionID(), mControl->DayID(), mControl->gisDataFolder(),
+                            *mServices, *mServices);
+        else
+            mServices->showMessage(QStringLiteral("The incident database is not open."),
+                                   MessageIcon::Warning, QStringLiteral("Assignments and tracks"));
+        break;
     case HostCommand::ZoomInStep:
     case HostCommand::ZoomOutStep:
         if (mControl) {
@@ -206,9 +222,14 @@ void HostWindow::runCommand(HostCommand command) {
         mServices->showMessage(aboutText(), MessageIcon::Information,
                                QStringLiteral("About fenmap"));
         break;
+    case HostCommand::GoTo:
+        if (const std::optional<QString> text = mServices->askText(
+                QStringLiteral("Go to"),
+                QStringLiteral("Position: latitude and longitude, UTM or MGRS"), mLastGoToText))
+            goTo(*text);
+        break;
     case HostCommand::OpenSession:
     case HostCommand::SaveSessionAs:
-    case HostCommand::GoTo:
         if (mCommandHandler)
             mCommandHandler(command);
         break;
@@ -243,6 +264,82 @@ void HostWindow::showHelp() {
     }
     help->show();
     help->raise();
+}
+
+bool HostWindow::goTo(const QString& text) {
+    if (!mControl)
+        return false;
+    mLastGoToText = text;
+    const PositionParse parse = parsePosition(text);
+    if (parse.readings.empty()) {
+        mServices->showMessage(parse.error, MessageIcon::Warning, QStringLiteral("Go to"));
+        return false;
+    }
+    PositionReading reading = parse.readings.front();
+    if (parse.readings.size() > 1) {
+        QStringList items;
+        for (const PositionReading& r : parse.readings)
+            items << r.description;
+        const std::optional<int> chosen = mServices->chooseItem(
+            QStringLiteral("Go to: the letter reads as a hemisphere and as a latitude band"),
+            items);
+        if (!chosen)
+            return false;
+        reading = parse.readings[static_cast<std::size_t>(*chosen)];
+    }
+    MapWindow* map = mControl->Map1();
+    const CoordSysPtr mapCs = map->coordinateSystem();
+    static const CoordSysPtr wgs84 = CoordSys::geographic(4326);
+    if (!mapCs || !wgs84) {
+        mServices->showMessage(QStringLiteral("Go to needs the map's coordinate system: add a "
+                                              "layer and choose the system first."),
+                               MessageIcon::Warning, QStringLiteral("Go to"));
+        return false;
+    }
+    const PointPtr p = mapCs->convertPoint(Point(reading.lonDeg, reading.latDeg), *wgs84);
+    const Rectangle e = map->extent();
+    if (!p || !std::isfinite(p->x()) || !std::isfinite(p->y()) || e.isEmpty()) {
+        mServices->showMessage(QStringLiteral("%1 cannot be shown in the map's coordinate system.")
+                                   .arg(reading.description),
+                               MessageIcon::Warning, QStringLiteral("Go to"));
+        return false;
+    }
+    const double hw = (e.right() - e.left()) / 2, hh = (e.top() - e.bottom()) / 2;
+    mGoToLonLat = std::make_pair(reading.lonDeg, reading.latDeg);
+    map->setExtent(Rectangle(p->x() - hw, p->y() + hh, p->x() + hw, p->y() - hh));
+    map->refresh();
+    return true;
+}
+
+std::optional<Point> HostWindow::goToMark() const {
+    if (!mControl || !mGoToLonLat)
+        return std::nullopt;
+    static const CoordSysPtr wgs84 = CoordSys::geographic(4326);
+    const CoordSysPtr mapCs = mControl->Map1()->coordinateSystem();
+    if (!mapCs || !wgs84)
+        return std::nullopt;
+    const PointPtr p = mapCs->convertPoint(Point(mGoToLonLat->first, mGoToLonLat->second), *wgs84);
+    if (!p || !std::isfinite(p->x()) || !std::isfinite(p->y()))
+        return std::nullopt;
+    return *p;
+}
+
+void HostWindow::drawGoToMark() {
+    const std::optional<Point> p = goToMark();
+    if (!p)
+        return;
+    // A red cross over a white one a size larger, to be seen on any background.
+    Symbol halo;
+    halo.setSymbolType(SymbolType::Marker);
+    halo.setStyle(static_cast<int>(MarkerStyle::Cross));
+    halo.setColor(0xFFFFFF);
+    halo.setSize(22);
+    Symbol cross = halo;
+    cross.setColor(0x0000FF);
+    cross.setSize(18);
+    MapView& view = mControl->Map1()->view();
+    view.drawShape(*p, halo);
+    view.drawShape(*p, cross);
 }
 
 void HostWindow::updateTitle() {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,15 @@ public:
     void setCommandHandler(std::function<void(HostCommand)> handler) {
         mCommandHandler = std::move(handler);
     }
+    // Map > Go to...: reads a position (latitude and longitude, UTM or MGRS; see
+    // frame/positiontext.h), centres the map on it without changing the scale and marks it
+    // until the next Go to. A text that cannot be read gets a message naming the accepted
+    // forms; a UTM text whose letter reads as hemisphere and as band alike asks which is
+    // meant. False when the map was not moved (unreadable, cancelled, no coordinate system,
+    // or a position the map's system cannot show).
+    bool goTo(const QString& text);
+    // The point of the last Go to in map coordinates; nullopt when none is marked.
+    std::optional<Point> goToMark() const;
     // "Mission N - day D - fenmap".
     void updateTitle();
     // Help > About: the host's version and those of Qt, GDAL, PROJ and GEOS.
@@ -100,6 +110,10 @@ private:
     std::vector<std::pair<QAction*, QString>> mTaskActions; // entry, toolbar key
     std::vector<std::pair<QString, QAction*>> mMenuActions; // visible path, entry
     std::function<void(HostCommand)> mCommandHandler;
+    // The last Go to: WGS 84 longitude and latitude, drawn in whatever system the map is in.
+    std::optional<std::pair<double, double>> mGoToLonLat;
+    QString mLastGoToText;
+    void drawGoToMark();
 };
 
 } // namespace fenmap

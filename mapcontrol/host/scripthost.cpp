@@ -134,8 +134,8 @@ ScriptHost::ScriptHost(HostWindow& window) : mWindow(window) {
     // The helpers every script may use (check, count, names, gisFolder, setSystem).
     QFile prelude(QStringLiteral(":/fenmap/host/prelude.js"));
     if (prelude.open(QIODevice::ReadOnly)) {
-        const QJSValue result = mEngine.evaluate(QString::fromUtf8(prelude.readAll()),
-                                                 QStringLiteral("prelude.js"));
+        const QJSValue result =
+            mEngine.evaluate(QString::fromUtf8(prelude.readAll()), QStringLiteral("prelude.js"));
         if (result.isError())
             qWarning("fenmap-host: prelude.js: %s", qPrintable(result.toString()));
     } else {
@@ -266,6 +266,20 @@ bool ScriptHost::move(double x, double y) {
 
 bool ScriptHost::menu(const QString& path) {
     return mWindow.triggerMenu(path);
+}
+
+bool ScriptHost::goTo(const QString& text) {
+    return mWindow.goTo(text);
+}
+
+QJSValue ScriptHost::goToMark() {
+    const std::optional<Point> p = mWindow.goToMark();
+    if (!p)
+        return QJSValue(QJSValue::NullValue);
+    QJSValue a = mEngine.newArray(2);
+    a.setProperty(0, p->x());
+    a.setProperty(1, p->y());
+    return a;
 }
 
 QString ScriptHost::title() const {

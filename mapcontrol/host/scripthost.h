@@ -70,7 +70,8 @@ public:
     Q_INVOKABLE QString text(const QString& name) const;
     // Moves the pointer over the map to map coordinates (x, y); false outside the map.
     Q_INVOKABLE bool move(double x, double y);
-    // The text of status bar panel n (1 latitude and longitude, 2 UTM, 3 coordinate system).
+    // The text of status bar panel n (1 latitude and longitude, 2 UTM, 3 coordinate system,
+    // 4 MGRS).
     Q_INVOKABLE QString statusText(int n) const;
     // The pop-up menu showing now as [name, entry, ...], which is then closed; empty when none.
     Q_INVOKABLE QStringList visibleMenu();
@@ -81,6 +82,11 @@ public:
     // Triggers a menu entry by its visible path ("File/Print...", "Map/Zoom in one step");
     // false when there is no such entry or it is disabled.
     Q_INVOKABLE bool menu(const QString& path);
+    // Map > Go to... with the text given: whether the map was centred there (see
+    // HostWindow::goTo; a question between two readings takes host.answerChoice).
+    Q_INVOKABLE bool goTo(const QString& text);
+    // The point marked by the last Go to, [x, y] in map units; null when none.
+    Q_INVOKABLE QJSValue goToMark();
     // The main window's title ("Mission 1 - day 0 - fenmap").
     Q_INVOKABLE QString title() const;
     Q_INVOKABLE int layerCount() const;

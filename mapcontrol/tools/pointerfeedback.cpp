@@ -1,6 +1,8 @@
 // Pointer feedback.
 #include "tools/pointerfeedback.h"
 
+#include "frame/positiontext.h"
+
 #include "tools/numberformat.h"
 #include "tools/utmzones.h"
 
@@ -53,6 +55,13 @@ PointerReadout pointerReadout(const Point& p, const CoordSys* mapCs, ModuleState
         return r;
     r.panel2 = utmText(u->x(), u->y(), g->x(), g->y(), GetUTMZone(g->x()));
     r.panel1 = latLongText(g->x(), g->y());
+    // MGRS is defined on WGS 84 alone: the reference of the datum-shifted position, never of
+    // the storage system's latitude and longitude.
+    static const CoordSysPtr wgs84 = CoordSys::geographic(4326);
+    if (wgs84)
+        if (const PointPtr w = wgs84->convertPoint(p, *mapCs))
+            if (const QString mgrs = mgrsText(w->x(), w->y()); !mgrs.isEmpty())
+                r.panel4 = QStringLiteral("MGRS: ") + mgrs;
     r.located = true;
     r.failed = false;
     return r;

@@ -4,6 +4,8 @@
 // Panel 2: "UTM: X " + |easting| "########0.0" + EW + " Y: " + |northing| "########0.0" + NS,
 //          then " Zone " + zone when the pointer lies in a zone.
 // Panel 3: the map's coordinate system name (MapCoordSysName).
+// Panel 4: "MGRS: " + the MGRS reference at 1 m of the position converted to WGS 84, on
+//          which MGRS is defined, whatever the map's system ("MGRS: 10T ER 97168 20358").
 // EW is " E " for a longitude above 0, else " W "; NS " N " for a latitude of 0 and above,
 // else " S ".
 //
@@ -30,6 +32,7 @@ struct PointerReadout {
     QString panel1;
     QString panel2;
     QString panel3;
+    QString panel4; // empty when the position has no WGS 84 equivalent
 };
 
 // Panel texts of a geographic position (degrees) and its UTM coordinates (metres); zone 0
