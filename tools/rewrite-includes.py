@@ -48,6 +48,36 @@ def deliverable_for(path, text):
     return "mapcontrol" if "fenmap" in text else "calculator"
 
 
+def rewrite_text(path, text, tables):
+    """The text of the file at path with its quoted includes in the one style."""
+    deliverable = deliverable_for(path, text)
+    base = os.path.join(ROOT, deliverable)
+    table = tables[deliverable]
+    here = os.path.dirname(path)
+
+    def fix(m):
+        written = m.group(2)
+        beside = os.path.normpath(os.path.join(here, written))
+        if os.path.isfile(beside):
+            if os.path.commonpath([beside, base]) == base:
+                return m.group(1) + '"' + os.path.relpath(beside, base) + '"'
+            return m.group(0)  # a test's own fixture header beside it
+        if os.path.isfile(os.path.join(base, written)):
+            return m.group(0)
+        if written.startswith(deliverable + "/") and \
+                os.path.isfile(os.path.join(ROOT, written)):
+            return m.group(1) + '"' + written[len(deliverable) + 1:] + '"'
+        for prefix in ("mapcomponent/",):  # "mapwindow/x.h" from the component's folder
+            if os.path.isfile(os.path.join(base, prefix, written)):
+                return m.group(1) + '"' + prefix + written + '"'
+        hits = table.get(os.path.basename(written), [])
+        if len(hits) == 1:
+            return m.group(1) + '"' + hits[0] + '"'
+        return m.group(0)
+
+    return INCLUDE.sub(fix, text)
+
+
 def main():
     check = "--check" in sys.argv
     skip = [a[len("--skip="):] for a in sys.argv[1:] if a.startswith("--skip=")]
@@ -58,33 +88,7 @@ def main():
             continue
         with open(path, encoding="utf-8") as fh:
             text = fh.read()
-        deliverable = deliverable_for(path, text)
-        base = os.path.join(ROOT, deliverable)
-        table = tables[deliverable]
-        here = os.path.dirname(path)
-
-        def fix(m):
-            written = m.group(2)
-            beside = os.path.normpath(os.path.join(here, written))
-            if os.path.isfile(beside):
-                if os.path.commonpath([beside, base]) == base:
-                    return m.group(1) + '"' + os.path.relpath(beside, base) + '"'
-                return m.group(0)  # a test's own fixture header beside it
-            if os.path.isfile(os.path.join(base, written)):
-                return m.group(0)
-            if written.startswith(deliverable + "/") and \
-                    os.path.isfile(os.path.join(ROOT, written)):
-                return m.group(1) + '"' + written[len(deliverable) + 1:] + '"'
-            for prefix in ("mapcomponent/",):  # "mapwindow/x.h" from the component's folder
-                if os.path.isfile(os.path.join(base, prefix, written)):
-                    return m.group(1) + '"' + prefix + written + '"'
-            name = os.path.basename(written)
-            hits = table.get(name, [])
-            if len(hits) == 1:
-                return m.group(1) + '"' + hits[0] + '"'
-            return m.group(0)
-
-        new = INCLUDE.sub(fix, text)
+        new = rewrite_text(path, text, tables)
         if new != text:
             changed.append(os.path.relpath(path, ROOT))
             if not check:

@@ -13,8 +13,8 @@
 //   element, hence its larger output.
 //   Playback plays a 100,000-fix log as fast as possible into a map in UTM, drawing every
 //   new fix as the form does (batches of 256 lines); the target is 10,000 fixes a second.
-#include "nmeaplayback.h"
-#include "trackdrawer.h"
+#include "gps/nmeaplayback.h"
+#include "gps/trackdrawer.h"
 
 #include <benchmark/benchmark.h>
 

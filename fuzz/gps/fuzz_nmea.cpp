@@ -2,10 +2,10 @@
 // sentence classes and the field splitter, and whole to the tolerant log reader, whose fixes
 // are then written as GPX. Checks beyond crashes: a rejected sentence changes nothing, fixes
 // lie within the globe, the GPX text has one point per fix.
-#include "gpx.h"
-#include "nmealog.h"
-#include "parseutils.h"
-#include "sentences.h"
+#include "gps/gpx.h"
+#include "gps/nmealog.h"
+#include "gps/parseutils.h"
+#include "gps/sentences.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,7 +6,7 @@
 //   - a log is binary or not whatever byte order mark it is given in UTF-16;
 //   - fixes lie within the globe, in line order, on lines of the log, and a fix with a date
 //     has a time of day.
-#include "nmealog.h"
+#include "gps/nmealog.h"
 
 #include <cmath>
 #include <cstdint>

@@ -9,9 +9,9 @@
 // Exit status 0 on success, 1 on bad input (a log that cannot be read or is not text, corrupt
 // sentences, no position sentence at all; what could be read is still written), 2 on a wrong
 // command line.
-#include "gpx.h"
-#include "nmealog.h"
-#include "tracksummary.h"
+#include "gps/gpx.h"
+#include "gps/nmealog.h"
+#include "gps/tracksummary.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The waypoint export dialog and the "MapRoute" task.
-#include "frmgpsoutput.h"
+#include "gps/frmgpsoutput.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // modal, over GpsOutputModel, and the "MapRoute" task that shows it and writes the file.
 #pragma once
 
-#include "gpsoutputmodel.h"
+#include "gps/gpsoutputmodel.h"
 
 #include <QDialog>
 

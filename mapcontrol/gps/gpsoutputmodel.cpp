@@ -1,5 +1,5 @@
 // The waypoint export dialog's model.
-#include "gpsoutputmodel.h"
+#include "gps/gpsoutputmodel.h"
 
 #include <QFileInfo>
 

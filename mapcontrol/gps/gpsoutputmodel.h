@@ -6,10 +6,10 @@
 // dialog and puts the chosen path there, with ".gps" added when it has no extension.
 #pragma once
 
-#include "missionobjects.h"
-#include "modulestate.h"
-#include "prompts.h"
-#include "waypointfile.h"
+#include "mission/missionobjects.h"
+#include "mission/modulestate.h"
+#include "frame/prompts.h"
+#include "gps/waypointfile.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // GPX 1.1 text of waypoints, routes and tracks, and the all-or-nothing file writer.
-#include "gpx.h"
+#include "gps/gpx.h"
 
 #include <charconv>
 #include <cmath>

@@ -6,7 +6,7 @@
 // time (NaN) or elevation (NaN) leave the element out. Names are escaped for XML.
 #pragma once
 
-#include "nmealog.h"
+#include "gps/nmealog.h"
 
 #include <limits>
 #include <ostream>

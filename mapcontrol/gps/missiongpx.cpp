@@ -1,5 +1,5 @@
 // GPX export of mission objects and GPX import through GDAL.
-#include "missiongpx.h"
+#include "gps/missiongpx.h"
 
 #include <QDir>
 #include <QFileInfo>

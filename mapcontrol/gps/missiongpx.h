@@ -9,8 +9,8 @@
 // folder) becomes "hike_2_waypoints.shp" ..., a third "hike_3_...".
 #pragma once
 
-#include "gpx.h"
-#include "modulestate.h"
+#include "gps/gpx.h"
+#include "mission/modulestate.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // The NMEA playback form and the map overlay of newly played fixes.
-#include "nmeaform.h"
+#include "gps/nmeaform.h"
 
 #include <QComboBox>
 #include <QEvent>

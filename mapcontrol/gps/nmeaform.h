@@ -3,10 +3,10 @@
 // between its widgets and NmeaPlayback; Timer1 plays the lines that are due at each event.
 #pragma once
 
-#include "nmeaplayback.h"
-#include "trackdrawer.h"
+#include "gps/nmeaplayback.h"
+#include "gps/trackdrawer.h"
 
-#include "mapwindow/mapwindow.h"
+#include "mapcomponent/mapwindow/mapwindow.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The tolerant NMEA log reader: RMC sentences of any talker and NMEA version to fixes.
-#include "nmealog.h"
+#include "gps/nmealog.h"
 
-#include "parseutils.h"
+#include "gps/parseutils.h"
 
 #include <algorithm>
 #include <array>

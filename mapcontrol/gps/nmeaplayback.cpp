@@ -1,5 +1,5 @@
 // The playback model of the NMEA form.
-#include "nmeaplayback.h"
+#include "gps/nmeaplayback.h"
 
 #include "mapcomponent/coordsys.h"
 

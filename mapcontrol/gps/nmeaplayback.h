@@ -22,9 +22,9 @@
 // under "Playback complete !".
 #pragma once
 
-#include "modulestate.h"
-#include "nmealog.h"
-#include "prompts.h"
+#include "mission/modulestate.h"
+#include "gps/nmealog.h"
+#include "frame/prompts.h"
 
 #include <QString>
 

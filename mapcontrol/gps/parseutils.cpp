@@ -1,5 +1,5 @@
 // Field splitting and the numeric test of NMEA sentence fields.
-#include "parseutils.h"
+#include "gps/parseutils.h"
 
 #include <charconv>
 

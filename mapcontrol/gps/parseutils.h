@@ -5,7 +5,7 @@
 // which the sentence checks rely on; GetField treats such a text as one piece.
 #pragma once
 
-#include "nmeaerror.h"
+#include "gps/nmeaerror.h"
 
 #include <cstdint>
 #include <string>

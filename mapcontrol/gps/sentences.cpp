@@ -1,7 +1,7 @@
 // Strict NMEA sentence readers: tag and field-count checks, then per-field storage rules.
-#include "sentences.h"
+#include "gps/sentences.h"
 
-#include "parseutils.h"
+#include "gps/parseutils.h"
 
 #include <charconv>
 

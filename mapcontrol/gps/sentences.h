@@ -21,7 +21,7 @@
 // (nmealog.h) is the tolerant path for receivers that send other talkers or NMEA 2.3/4.1 RMC.
 #pragma once
 
-#include "nmeaerror.h"
+#include "gps/nmeaerror.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Incremental drawing of played fixes.
-#include "trackdrawer.h"
+#include "gps/trackdrawer.h"
 
-#include "mapwindow/symbols.h"
+#include "mapcomponent/mapwindow/symbols.h"
 
 #include <QPainter>
 

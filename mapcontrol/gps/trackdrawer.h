@@ -8,9 +8,9 @@
 // every full drawing, which has drawn those fixes itself.
 #pragma once
 
-#include "modulestate.h"
+#include "mission/modulestate.h"
 
-#include "mapwindow/mapview.h"
+#include "mapcomponent/mapwindow/mapview.h"
 
 #include <QImage>
 #include <QPointF>

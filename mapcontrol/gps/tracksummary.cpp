@@ -1,7 +1,7 @@
 // Fix count, time span and geodesic length of a track.
-#include "tracksummary.h"
+#include "gps/tracksummary.h"
 
-#include "gpx.h"
+#include "gps/gpx.h"
 
 #include <GeographicLib/Geodesic.hpp>
 

@@ -2,7 +2,7 @@
 // the ellipsoid (WGS 84 geodesics, GeographicLib).
 #pragma once
 
-#include "nmealog.h"
+#include "gps/nmealog.h"
 
 #include <string>
 #include <vector>

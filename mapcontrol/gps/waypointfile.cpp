@@ -1,5 +1,5 @@
 // Waypoint file text and writing.
-#include "waypointfile.h"
+#include "gps/waypointfile.h"
 
 #include <QDir>
 #include <QFileInfo>

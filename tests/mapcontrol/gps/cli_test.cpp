@@ -1,7 +1,7 @@
 // fenmap-gps as a user runs it: the GPX of every real log read back with ogrinfo (point count,
 // first and last fix with their times), every log converted by GPSBabel as well and compared
 // fix by fix, the summary, and bad input.
-#include "nmealog.h"
+#include "gps/nmealog.h"
 
 #include <gtest/gtest.h>
 

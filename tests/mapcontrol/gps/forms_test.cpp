@@ -1,8 +1,8 @@
 // The GPS forms on real widgets, offscreen: the NMEA form plays a real log onto a map
 // window without redrawing the map per fix, and the MapRoute task writes the route chosen in
 // frmGPSOutput.
-#include "frmgpsoutput.h"
-#include "nmeaform.h"
+#include "gps/frmgpsoutput.h"
+#include "gps/nmeaform.h"
 #include "testdoubles.h"
 
 #include <QApplication>
@@ -160,10 +160,3 @@ TEST(FrmGpsOutputTest, TheMapRouteTaskWritesTheRouteShownInTheDialog) {
 
 } // namespace
 } // namespace fenmap
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,6 @@
 // GPX both ways: the mission's routes, points of interest and played track written as GPX and
 // read back by GDAL; GPX files written by ogr2ogr and by GPSBabel imported as shapefile layers.
-#include "missiongpx.h"
+#include "gps/missiongpx.h"
 #include "testdoubles.h"
 
 #include "support/referencetools.h"

@@ -1,7 +1,7 @@
 // The tolerant log reader: a table of RMC lines of every kind, the degree conversion by
 // hemisphere, and every real receiver log checked against an independent reading of its
 // own RMC sentences (a regular expression and sscanf, not the reader's code).
-#include "nmealog.h"
+#include "gps/nmealog.h"
 
 #include <gtest/gtest.h>
 

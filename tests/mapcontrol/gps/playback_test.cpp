@@ -1,9 +1,9 @@
 // NMEA playback: every real log plays to its number of fixes, drawn fix by fix at the right
 // places in a geographic and in a UTM map (conversions checked with GeographicLib), the
 // labels, the states and buttons, timed playback on a test clock, loading failures.
-#include "nmeaplayback.h"
+#include "gps/nmeaplayback.h"
 #include "testdoubles.h"
-#include "trackdrawer.h"
+#include "gps/trackdrawer.h"
 
 #include <GeographicLib/UTMUPS.hpp>
 

@@ -1,8 +1,8 @@
 // Tables of valid and invalid sentences for CParseUtils and the four strict sentence classes,
 // in the manner of minmea's tests: each class with and without checksum, empty fields, every
 // error number.
-#include "parseutils.h"
-#include "sentences.h"
+#include "gps/parseutils.h"
+#include "gps/sentences.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // from a queue, and a temporary folder.
 #pragma once
 
-#include "prompts.h"
+#include "frame/prompts.h"
 
 #include <QDir>
 #include <QString>

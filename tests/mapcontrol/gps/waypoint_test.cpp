@@ -1,8 +1,8 @@
 // Waypoint files: the text of a route, each datum's coordinates checked against PROJ's cs2cs,
 // the file written whole or not at all, and the export dialog's model.
-#include "gpsoutputmodel.h"
+#include "gps/gpsoutputmodel.h"
 #include "testdoubles.h"
-#include "waypointfile.h"
+#include "gps/waypointfile.h"
 
 #include "support/referencetools.h"
 
