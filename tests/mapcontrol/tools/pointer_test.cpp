@@ -58,6 +58,21 @@ TEST_F(PointerTest, GeographicMapReadout) {
     EXPECT_EQ(r.panel2, utmText(u.xy.x, u.xy.y, 12.5, 47.25, 33));
 }
 
+// Panel 4 is the MGRS reference of the WGS 84 position: on a WGS 84 map GeoConvert's
+// (`echo "45.33 -121.76" | GeoConvert -m -p 0`: 10TER9716820358); on a map in NAD27 the same
+// numbers lie some 90 m away once the datum is shifted, so the reference differs from the one of
+// the unshifted latitude and longitude.
+TEST_F(PointerTest, MgrsPanelIsTheWgs84Reference) {
+    useMap(4326, Rectangle(-122, 46, -121, 45));
+    EXPECT_EQ(moveTo(-121.76, 45.33).panel4, QStringLiteral("MGRS: 10T ER 97168 20358"));
+    useMap(4267, Rectangle(-122, 46, -121, 45));
+    const PointerReadout nad27 = moveTo(-121.76, 45.33);
+    ASSERT_TRUE(nad27.located);
+    EXPECT_TRUE(nad27.panel4.startsWith(QStringLiteral("MGRS: 10T ER 9")))
+        << nad27.panel4.toStdString();
+    EXPECT_NE(nad27.panel4, QStringLiteral("MGRS: 10T ER 97168 20358"));
+}
+
 TEST_F(PointerTest, EquatorIsSouthernCodeButNorthText) {
     useMap(4008, Rectangle(10, 5, 15, -5));
     const PointerReadout r = moveTo(12.5, 0.0);
