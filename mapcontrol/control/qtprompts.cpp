@@ -2,13 +2,17 @@
 #include "control/qtprompts.h"
 
 #include "dialogs/forms/recordforms.h"
+#include "frame/filedialogrules.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace fenmap {
@@ -37,25 +41,70 @@ void QtMessageSink::showMessage(const QString& text, MessageIcon icon, const QSt
     box.exec();
 }
 
+QtFileChooser::QtFileChooser(QWidget* parent, QSettings* settings)
+    : mParent(parent), mSettings(settings) {}
+
+QtFileChooser::~QtFileChooser() = default;
+
+QSettings& QtFileChooser::settings() {
+    if (mSettings)
+        return *mSettings;
+    if (!mOwnSettings)
+        mOwnSettings = std::make_unique<QSettings>();
+    return *mOwnSettings;
+}
+
+namespace {
+
+// Where a dialog of a kind with no folder of its own opens: the planner's documents.
+QString fallbackFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+} // namespace
+
 std::optional<QString> QtFileChooser::openFile(const QString& title, const QString& filter,
                                                const QString& folder) {
-    QFileDialog dialog(mParent, title, folder);
+    const QString kind = fileDialogKind(title, filter);
+    FileDialogMemory memory(settings());
+    QFileDialog dialog(mParent, title, memory.startFolder(kind, folder, fallbackFolder()));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(qtNameFilters(filter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    memory.remember(kind, chosen);
+    return chosen;
 }
 
 std::optional<QString> QtFileChooser::saveFile(const QString& title, const QString& filter,
                                                const QString& folder) {
-    QFileDialog dialog(mParent, title, folder);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(qtNameFilters(filter));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QString kind = fileDialogKind(title, filter);
+    FileDialogMemory memory(settings());
+    const QStringList nameFilters = qtNameFilters(filter);
+    const SaveDialogRun show = [&](const QString& start) -> std::optional<std::pair<QString, int>> {
+        QFileDialog dialog(mParent, title, start);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The replace question is asked for the name with its suffix, below.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setNameFilters(nameFilters);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return std::make_pair(dialog.selectedFiles().first(),
+                              static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())));
+    };
+    const std::optional<QString> chosen =
+        runSaveDialog(show, filter, memory.startFolder(kind, folder, fallbackFolder()),
+                      [this](const QString& question) {
+                          return QMessageBox::question(mParent, QStringLiteral("Replace file"),
+                                                       question, QMessageBox::Yes | QMessageBox::No,
+                                                       QMessageBox::No) == QMessageBox::Yes;
+                      });
+    if (chosen)
+        memory.remember(kind, *chosen);
+    return chosen;
 }
 
 std::optional<qint32> QtChoosers::chooseColor(qint32 initial) {

@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
+class QSettings;
 
 namespace fenmap {
 
@@ -21,16 +24,24 @@ private:
     QPointer<QWidget> mParent;
 };
 
+// The Qt file dialogs. Each opens in the folder last used by a dialog of its kind (kept in
+// `settings`, or in the application's default settings when none are given); a save dialog
+// adds the default suffix of the chosen filter entry and asks before an existing file is
+// replaced (filedialogrules.h).
 class QtFileChooser : public FileChooser {
 public:
-    explicit QtFileChooser(QWidget* parent) : mParent(parent) {}
+    explicit QtFileChooser(QWidget* parent, QSettings* settings = nullptr);
+    ~QtFileChooser() override;
     std::optional<QString> openFile(const QString& title, const QString& filter,
                                     const QString& folder) override;
     std::optional<QString> saveFile(const QString& title, const QString& filter,
                                     const QString& folder) override;
 
 private:
+    QSettings& settings();
     QPointer<QWidget> mParent;
+    QSettings* mSettings;
+    std::unique_ptr<QSettings> mOwnSettings;
 };
 
 // Colour dialog, list and text prompts of Qt.

@@ -37,8 +37,9 @@ NmeaPlayback::NmeaPlayback(MessageSink* messages, std::vector<GpsTrackPoint>& tr
     : mMessages(messages), mTrack(track) {}
 
 void NmeaPlayback::loadFromChooser(FileChooser& files) {
+    // The title gives the dialog its own last folder (the NMEA kind of file dialog).
     const std::optional<QString> chosen =
-        files.openFile(QString(), QStringLiteral("All Files (*.*)|*.*"));
+        files.openFile(QStringLiteral("Open an NMEA log"), QStringLiteral("All Files (*.*)|*.*"));
     if (!chosen || chosen->isEmpty()) {
         return;
     }

@@ -1,6 +1,8 @@
 // HostServices and HostTracker: queued script answers, else the Qt dialogs or a cancel.
 #include "host/hostservices.h"
 
+#include "frame/filedialogrules.h"
+
 #include <cmath>
 
 namespace fenmap {
@@ -26,7 +28,7 @@ std::optional<QString> HostServices::openFile(const QString& title, const QStrin
 std::optional<QString> HostServices::saveFile(const QString& title, const QString& filter,
                                               const QString& folder) {
     if (!mFiles.empty()) {
-        QString answer = mFiles.front();
+        QString answer = withDefaultSuffix(mFiles.front(), filter);
         mFiles.pop_front();
         return answer;
     }

@@ -22,13 +22,17 @@ class HostServices : public MessageSink,
                      public ChoicePrompt,
                      public TextPrompt {
 public:
-    HostServices(QWidget* parent, bool scripted)
-        : mQtMessages(parent), mQtFiles(parent), mScripted(scripted), mQtChoosers(parent) {}
+    // `settings` (the host's, may be null) keep the last folder of each kind of file dialog.
+    HostServices(QWidget* parent, bool scripted, QSettings* settings = nullptr)
+        : mQtMessages(parent), mQtFiles(parent, settings), mScripted(scripted),
+          mQtChoosers(parent) {}
 
     void showMessage(const QString& text, MessageIcon icon, const QString& title) override;
     std::optional<QString> openFile(const QString& title, const QString& filter,
                                     const QString& folder) override;
-    // The same queue of answers as openFile; interactively the Qt save dialog.
+    // The same queue of answers as openFile, with the default suffix of the filter added as
+    // the Qt dialog adds it ("plan" printed to PDF writes plan.pdf); a queued name replaces an
+    // existing file without asking. Interactively the Qt save dialog.
     std::optional<QString> saveFile(const QString& title, const QString& filter,
                                     const QString& folder) override;
 
