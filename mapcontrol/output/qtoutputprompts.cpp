@@ -48,6 +48,14 @@ bool QtPrinterTarget::landscape() const {
     return mPrinter->pageLayout().orientation() == QPageLayout::Landscape;
 }
 
+void QtPrinterTarget::setPaper(QPageSize::PageSizeId paper) {
+    mPrinter->setPageSize(QPageSize(paper));
+}
+
+QPageSize::PageSizeId QtPrinterTarget::paper() const {
+    return mPrinter->pageLayout().pageSize().id();
+}
+
 QSizeF QtPrinterTarget::printableInches() const {
     return mPrinter->pageLayout().paintRect(QPageLayout::Inch).size();
 }

@@ -43,6 +43,8 @@ public:
     QString deviceName() const override;
     void setLandscape(bool landscape) override;
     bool landscape() const override;
+    void setPaper(QPageSize::PageSizeId paper) override;
+    QPageSize::PageSizeId paper() const override;
     QSizeF printableInches() const override;
     QPaintDevice* beginDocument(const QString& docName) override;
     bool endDocument() override { return true; }

@@ -69,15 +69,37 @@ QString format00(double value) {
 }
 
 void printMapOnPage(QPainter& painter, MapView& map, const QRectF& target, const QRectF& page,
-                    double dpi, double ratioScale, const PrintFurniture& furniture) {
+                    double dpi, double ratioScale, const PrintFurniture& furniture,
+                    const Rectangle* part) {
+    if (!part) {
+        map.render(painter, target, std::max(1.0, dpi / 96.0));
+        drawMapFurniture(painter, target, page, map.extent(), map.coordinateSystem(), ratioScale,
+                         dpi, furniture);
+        return;
+    }
+    // The map draws the rectangle asked for fitted to the target; the part has the target's
+    // proportions, so exactly the part is drawn. The extent shown before comes back after.
+    const Rectangle shown = map.extent();
+    map.setExtent(*part);
     map.render(painter, target, std::max(1.0, dpi / 96.0));
-    drawMapFurniture(painter, target, page, map.extent(), map.coordinateSystem(), ratioScale, dpi,
+    map.setExtent(shown);
+    drawMapFurniture(painter, target, page, *part, map.coordinateSystem(), ratioScale, dpi,
                      furniture);
+}
+
+QString partOfferQuestion(qint32 ratio, double partW, double partH, double mapW, double mapH,
+                          const QString& units) {
+    return QStringLiteral("Print the part around the map's centre that fits the page "
+                          "instead?\n\nAt 1:%1 the page holds %2 x %3 %4\nof the map's "
+                          "%5 x %6 %4.")
+        .arg(ratio)
+        .arg(format00(partW), format00(partH), units, format00(mapW), format00(mapH));
 }
 
 void clsPTSobj::PrintNow() {
     mPrinted = false;
     mMapRect = QRectF();
+    mPrintedExtent = Rectangle();
     const std::optional<double> factor = inchesPerMapUnit(MapUnits);
     if (!factor) {
         mMessages.showMessage(QStringLiteral("Map units property not correctly set.\n"
@@ -124,8 +146,8 @@ void clsPTSobj::PrintNow() {
         mMessages.showMessage(QStringLiteral("The map shows nothing to print."), MessageIcon::None);
         return;
     }
-    const double PW = *factor * extent.width() / RatioScale;
-    const double PH = *factor * extent.height() / RatioScale;
+    double PW = *factor * extent.width() / RatioScale;
+    double PH = *factor * extent.height() / RatioScale;
     OneInchToUnits = RatioScale / *factor;
 
     if (PW > W) {
@@ -138,9 +160,7 @@ void clsPTSobj::PrintNow() {
                 .arg(RatioScale)
                 .arg(format00(PW)),
             MessageIcon::None);
-        return;
-    }
-    if (PH > H) {
+    } else if (PH > H) {
         mMessages.showMessage(
             QStringLiteral(
                 "The scale you specified makes the map too tall for the printed page.\n\n"
@@ -150,7 +170,24 @@ void clsPTSobj::PrintNow() {
                 .arg(RatioScale)
                 .arg(format00(PH)),
             MessageIcon::None);
-        return;
+    }
+    // A map larger than the page: after the message, the part around the map's centre that
+    // the page holds at this scale is offered, so that the planner need not zoom and retry.
+    Rectangle printedExtent = extent;
+    const bool partOnly = PW > W || PH > H;
+    if (partOnly) {
+        const double fitW = std::min(PW, W);
+        const double fitH = std::min(PH, H);
+        const double partW = fitW * RatioScale / *factor;
+        const double partH = fitH * RatioScale / *factor;
+        if (!mQuestion.askYesNo(partOfferQuestion(RatioScale, partW, partH, extent.width(),
+                                                  extent.height(), MapUnits)))
+            return;
+        const Point c = extent.center();
+        printedExtent =
+            Rectangle(c.x() - partW / 2, c.y() + partH / 2, c.x() + partW / 2, c.y() - partH / 2);
+        PW = fitW;
+        PH = fitH;
     }
     const QString summary =
         QStringLiteral(
@@ -185,7 +222,8 @@ void clsPTSobj::PrintNow() {
     // its exact size (whole pixels would be 0.02 mm at 1200 dpi).
     const QRectF target((W - PW) / 2 * dpiX, (H - PH) / 2 * dpiY, PW * dpiX, PH * dpiY);
     const QRectF page(0, 0, W * dpiX, H * dpiY);
-    printMapOnPage(painter, *MapControl, target, page, dpiX, RatioScale, Furniture);
+    printMapOnPage(painter, *MapControl, target, page, dpiX, RatioScale, Furniture,
+                   partOnly ? &printedExtent : nullptr);
     painter.end();
     if (!mPrinter.endDocument()) {
         mMessages.showMessage(QStringLiteral("The printed map could not be written."),
@@ -194,6 +232,7 @@ void clsPTSobj::PrintNow() {
     }
     mPrinted = true;
     mMapRect = QRectF((W - PW) / 2, (H - PH) / 2, PW, PH);
+    mPrintedExtent = printedExtent;
 }
 
 } // namespace fenmap

@@ -1,10 +1,11 @@
 // Printing to a ratio scale: the print object clsPTSobj and the print dialog's model.
 //
 // clsPTSobj turns the ratio scale 1:n and the map's units into a printed size in inches,
-// refuses a map larger than the printable area (width tested first), asks for confirmation
-// with a summary, and draws the map's current extent centred on the page, with the grid,
-// scale bars, north arrow and title of mapfurniture.h. Every problem is reported through the
-// message sink and nothing is printed.
+// reports a map larger than the printable area (width tested first) and then offers to print
+// the part around the map's centre that fits the page at that scale, asks for confirmation
+// with a summary, and draws the map's current extent (or that part) centred on the page, with
+// the grid, scale bars, north arrow and title of mapfurniture.h. Every problem is reported
+// through the message sink and nothing is printed.
 //
 // Units and inches per map unit: "Feet" 12, "Meters" 39.37. A geographic map ("Decimal
 // Degrees") is refused with "The projection must be set before the map will print
@@ -56,10 +57,12 @@ public:
 
     void PrintNow();
 
-    // After PrintNow: whether a page was printed, and where the map went on it (inches from
-    // the printable area's top-left corner).
+    // After PrintNow: whether a page was printed, where the map went on it (inches from the
+    // printable area's top-left corner) and the map rectangle printed (the extent, or the part
+    // around its centre that fitted the page).
     bool printed() const { return mPrinted; }
     QRectF mapRectInches() const { return mMapRect; }
+    Rectangle printedExtent() const { return mPrintedExtent; }
 
 private:
     PrintTarget& mPrinter;
@@ -67,12 +70,21 @@ private:
     YesNoPrompt& mQuestion;
     bool mPrinted = false;
     QRectF mMapRect;
+    Rectangle mPrintedExtent;
 };
+
+// The question that offers the part of a map too large for the page: at 1:`ratio` the page
+// holds `partW` x `partH` of the map's `mapW` x `mapH` (map units named by `units`).
+QString partOfferQuestion(qint32 ratio, double partW, double partH, double mapW, double mapH,
+                          const QString& units);
 
 // Draws the map's current extent into `target` (device pixels of `device`, which is being
 // painted on by `painter`) with the after-draw pass, then the furniture on the page.
 // `ratioScale` is the scale the map appears at (for the grid spacing and the scale bars).
+// `part`, when given, is drawn instead of the current extent (of the target's proportions);
+// the map's extent is the same afterwards.
 void printMapOnPage(QPainter& painter, MapView& map, const QRectF& target, const QRectF& page,
-                    double dpi, double ratioScale, const PrintFurniture& furniture);
+                    double dpi, double ratioScale, const PrintFurniture& furniture,
+                    const Rectangle* part = nullptr);
 
 } // namespace fenmap

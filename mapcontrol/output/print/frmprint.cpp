@@ -2,6 +2,7 @@
 #include "output/print/frmprint.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,12 +66,29 @@ frmPrint::frmPrint(MessageSink& messages, FileChooser& files, YesNoPrompt& quest
     mRatio->setFont(big);
     mPrintScale = new QPushButton(QStringLiteral("Print Now"), scale);
     mPrintScale->setObjectName(QStringLiteral("cmdPrintNow(1)"));
+    auto* paperLabel = new QLabel(QStringLiteral("Paper:"), scale);
+    paperLabel->setObjectName(QStringLiteral("lblPaper"));
+    mPaper = new QComboBox(scale);
+    mPaper->setObjectName(QStringLiteral("cboPaper"));
+    mPaper->addItems(PrintModel::paperNames());
+    mScalePortrait = new QRadioButton(QStringLiteral("Portrait"), scale);
+    mScalePortrait->setObjectName(QStringLiteral("optScalePortrait"));
+    mScalePortrait->setChecked(true);
+    mScaleLand = new QRadioButton(QStringLiteral("Landscape"), scale);
+    mScaleLand->setObjectName(QStringLiteral("optScaleLand"));
+    auto* orientation = new QHBoxLayout;
+    orientation->addWidget(mScalePortrait);
+    orientation->addWidget(mScaleLand);
+    orientation->addStretch();
     auto* scaleLayout = new QGridLayout(scale);
     scaleLayout->addWidget(mMapUnits, 0, 0, 1, 2);
     scaleLayout->addWidget(mIwant, 1, 0, 1, 2);
     scaleLayout->addWidget(mOneTo, 2, 0);
     scaleLayout->addWidget(mRatio, 2, 1);
-    scaleLayout->addWidget(mPrintScale, 3, 1);
+    scaleLayout->addWidget(paperLabel, 3, 0);
+    scaleLayout->addWidget(mPaper, 3, 1);
+    scaleLayout->addLayout(orientation, 4, 1);
+    scaleLayout->addWidget(mPrintScale, 5, 1);
     mTabs->addTab(scale, QStringLiteral("Print to Scale"));
 
     auto* layout = new QVBoxLayout(this);
@@ -105,11 +123,15 @@ void frmPrint::fromModel() {
                        static_cast<QWidget*>(mRatio), static_cast<QWidget*>(mPrintScale)})
         w->setEnabled(mModel.scaleEnabled);
     mMapUnits->setText(mModel.lblMapUnits);
+    mPaper->setCurrentIndex(mModel.cboPaper);
+    (mModel.optScaleLand ? mScaleLand : mScalePortrait)->setChecked(true);
 }
 
 void frmPrint::cmdPrintNow_Click(int index) {
     mModel.optLand = mLand->isChecked();
     mModel.txtRatioScale = mRatio->text();
+    mModel.cboPaper = mPaper->currentIndex();
+    mModel.optScaleLand = mScaleLand->isChecked();
     if (mToPdf->isChecked() || !mSystemPrinter)
         mModel.setPrinter(mPdf);
     else

@@ -1,6 +1,7 @@
 // frmPrint, "Print the Map": the thin form over PrintModel. Tab 0 prints the map filling the
-// page, tab 1 to a ratio scale. The default printer is used when the system has one;
-// "Print to a PDF file" (or no printer at all) asks for a PDF file instead.
+// page, tab 1 to a ratio scale on the paper (cboPaper, which tab 0 uses too) and in the
+// orientation (optScaleLand, optScalePortrait) chosen there. The default printer is used when the
+// system has one; "Print to a PDF file" (or no printer at all) asks for a PDF file instead.
 #pragma once
 
 #include "output/print/printmodel.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +51,9 @@ private:
     QLabel* mOneTo;
     QLineEdit* mRatio;
     QPushButton* mPrintScale;
+    QComboBox* mPaper;
+    QRadioButton* mScaleLand;
+    QRadioButton* mScalePortrait;
     QCheckBox* mToPdf;
 };
 

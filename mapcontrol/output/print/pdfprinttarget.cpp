@@ -2,6 +2,7 @@
 // is installed or the user chose a file.
 #include "output/print/printtarget.h"
 
+#include "frame/filedialogrules.h"
 #include "frame/prompts.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ QString PdfPrintTarget::deviceName() const {
 
 QPageLayout PdfPrintTarget::layout() const {
     return QPageLayout(
-        QPageSize(QPageSize::Letter), mLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QPageSize(mPaper), mLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
         QMarginsF(kMarginInches, kMarginInches, kMarginInches, kMarginInches), QPageLayout::Inch);
 }
 
@@ -40,11 +41,13 @@ QPaintDevice* PdfPrintTarget::beginDocument(const QString& docName) {
             mProblem = QStringLiteral("No file was given to print into.");
             return nullptr;
         }
-        const std::optional<QString> chosen = mFiles->saveFile(
-            QStringLiteral("Print to a PDF file"), QStringLiteral("PDF file (*.pdf)|*.pdf"));
+        const QString filter = QStringLiteral("PDF file (*.pdf)|*.pdf");
+        const std::optional<QString> chosen =
+            mFiles->saveFile(QStringLiteral("Print to a PDF file"), filter);
         if (!chosen || chosen->isEmpty())
             return nullptr;
-        mCurrent = *chosen;
+        // Whatever chooser answered, the file is a .pdf.
+        mCurrent = withDefaultSuffix(*chosen, filter);
     }
     // QPdfWriter only finds out at the first page that its file cannot be written.
     QFile probe(mCurrent);

@@ -1,10 +1,12 @@
 // The print dialog's model.
 #include "output/print/printmodel.h"
 
+#include <QDir>
 #include <QPaintDevice>
 #include <QPainter>
 
 #include <cmath>
+#include <iterator>
 
 namespace fenmap {
 
@@ -32,13 +34,29 @@ void PrintModel::activate() {
                                      "correct map units in the Map Properties dialog.");
 }
 
+QStringList PrintModel::paperNames() {
+    return {QStringLiteral("Letter"), QStringLiteral("Legal"), QStringLiteral("Tabloid"),
+            QStringLiteral("A4"), QStringLiteral("A3")};
+}
+
+QPageSize::PageSizeId PrintModel::paperId(int index) {
+    static const QPageSize::PageSizeId ids[] = {QPageSize::Letter, QPageSize::Legal,
+                                                QPageSize::Tabloid, QPageSize::A4, QPageSize::A3};
+    static_assert(std::size(ids) == 5);
+    return index >= 0 && index < 5 ? ids[index] : QPageSize::Letter;
+}
+
 void PrintModel::cmdPrintNow(int index) {
     mPrinted = false;
     mLastRect = QRectF();
+    mLastExtent = Rectangle();
+    mPrinter->setPaper(paperId(cboPaper));
     if (index == 0) {
         printFillPage();
+        tellWhereItWent();
         return;
     }
+    mPrinter->setLandscape(optScaleLand);
     clsPTSobj pts(*mPrinter, mMessages, mQuestion);
     pts.MapControl = mMap;
     pts.MapUnits = mUnits;
@@ -53,6 +71,15 @@ void PrintModel::cmdPrintNow(int index) {
     pts.PrintNow();
     mPrinted = pts.printed();
     mLastRect = pts.mapRectInches();
+    mLastExtent = pts.printedExtent();
+    tellWhereItWent();
+}
+
+void PrintModel::tellWhereItWent() {
+    if (mPrinted && !mPrinter->outputFile().isEmpty())
+        mMessages.showMessage(QStringLiteral("The map was saved in %1.")
+                                  .arg(QDir::toNativeSeparators(mPrinter->outputFile())),
+                              MessageIcon::Information, QStringLiteral("Print the Map"));
 }
 
 void PrintModel::printFillPage() {

@@ -9,6 +9,9 @@
 
 #include "output/print/clsptsobj.h"
 
+#include <QPageSize>
+#include <QStringList>
+
 namespace fenmap {
 
 class PrintModel {
@@ -29,13 +32,20 @@ public:
     void activate();
 
     // cmdPrintNow(0): the whole map on one page, landscape when optLand; cmdPrintNow(1): to
-    // the ratio scale in txtRatioScale.
+    // the ratio scale in txtRatioScale, landscape when optScaleLand. Both on the paper
+    // cboPaper. A page printed into a file is followed by a message naming the file.
     void cmdPrintNow(int index);
+
+    // The papers offered (Letter, Legal, Tabloid, A4, A3) and their page sizes.
+    static QStringList paperNames();
+    static QPageSize::PageSizeId paperId(int index);
 
     // Dialog state.
     int sstPrint = 0; // selected tab
     bool optLand = true;
     QString txtRatioScale;
+    int cboPaper = 0;          // index into paperNames(); Letter
+    bool optScaleLand = false; // the scale tab's orientation; portrait at first
     QString lblDefaultPrinter;
     QString lblMapUnits;
     bool scaleEnabled = false; // lblOneTo, lblIwant, txtRatioScale, cmdPrintNow(1)
@@ -48,9 +58,12 @@ public:
     QString outputFile() const { return mPrinted ? mPrinter->outputFile() : QString(); }
     // The map's rectangle on the last scale print, inches from the printable area's corner.
     QRectF lastMapRectInches() const { return mLastRect; }
+    // The map rectangle of the last scale print: the extent, or the part that fitted.
+    Rectangle lastPrintedExtent() const { return mLastExtent; }
 
 private:
     void printFillPage();
+    void tellWhereItWent();
     PrintTarget* mPrinter;
     MessageSink& mMessages;
     YesNoPrompt& mQuestion;
@@ -58,6 +71,7 @@ private:
     QString mUnits = QStringLiteral("Unknown");
     bool mPrinted = false;
     QRectF mLastRect;
+    Rectangle mLastExtent;
 };
 
 } // namespace fenmap

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPageLayout>
+#include <QPageSize>
 #include <QSizeF>
 #include <QString>
 
@@ -24,6 +25,9 @@ public:
     virtual QString deviceName() const = 0;
     virtual void setLandscape(bool landscape) = 0;
     virtual bool landscape() const = 0;
+    // The paper size; US Letter until set.
+    virtual void setPaper(QPageSize::PageSizeId paper) = 0;
+    virtual QPageSize::PageSizeId paper() const = 0;
     // Width and height of the printable area in inches, in the current orientation.
     virtual QSizeF printableInches() const = 0;
     // Starts a one-page document named `docName` and answers the device to paint it on; null
@@ -37,9 +41,9 @@ public:
     virtual QString outputFile() const { return {}; }
 };
 
-// A PDF file on a US Letter page with margins of a quarter inch (the printable area of common
-// desktop printers), 1200 dots per inch. The file is the one given, or else asked for with a
-// save dialog at each document.
+// A PDF file on a page of the chosen paper (US Letter at first) with margins of a quarter inch (the
+// printable area of common desktop printers), 1200 dots per inch. The file is the one given, or
+// else asked for with a save dialog at each document.
 class PdfPrintTarget : public PrintTarget {
 public:
     // `files` may be null when `path` is given.
@@ -49,6 +53,8 @@ public:
     QString deviceName() const override;
     void setLandscape(bool landscape) override { mLandscape = landscape; }
     bool landscape() const override { return mLandscape; }
+    void setPaper(QPageSize::PageSizeId paper) override { mPaper = paper; }
+    QPageSize::PageSizeId paper() const override { return mPaper; }
     QSizeF printableInches() const override;
     QPaintDevice* beginDocument(const QString& docName) override;
     bool endDocument() override;
@@ -65,6 +71,7 @@ private:
     QString mCurrent;
     QString mProblem;
     bool mLandscape = false;
+    QPageSize::PageSizeId mPaper = QPageSize::Letter;
     std::unique_ptr<QPdfWriter> mWriter;
 };
 

@@ -15,11 +15,12 @@ setSystem("WGS 84 / UTM zone 10N[32610]");
 // 2.5 km around the trailhead (121.76 W 45.33 N is 597168 mE 5020358 mN).
 check(host.setExtent(595918, 5021608, 598418, 5019108), "extent set");
 
-// Print to scale: the summary is answered Yes, the PDF file is chosen in the save dialog.
+// Print to scale: the summary is answered Yes, the PDF file is chosen in the save dialog by
+// a name without its suffix, which the dialog adds.
 var before = host.messages().length;
 var printed = false;
 host.answerButton("Yes");
-host.answerFile(out + "/map-24000.pdf");
+host.answerFile(out + "/map-24000");
 host.onNextDialog(function (d) {
     check(d.title() === "Print the Map", "the print dialog opened: " + d.title());
     d.set("chkPdf", true);
@@ -29,8 +30,10 @@ host.onNextDialog(function (d) {
 });
 control.doTask("PrintMap");
 check(printed, "Print Now was pressed");
-check(host.messages().length === before,
-      "no messages from printing: " + host.messages().slice(before).join(" | "));
+var printMessages = host.messages().slice(before);
+check(printMessages.length === 1 && printMessages[0] === "The map was saved in " + out +
+      "/map-24000.pdf.", "the message says where the PDF went: " + printMessages.join(" | "));
+before = host.messages().length;
 
 // Export at factor 2.
 host.onNextDialog(function (d) {

@@ -69,12 +69,15 @@ public:
     QString deviceName() const override { return QStringLiteral("Test printer"); }
     void setLandscape(bool l) override { mLandscape = l; }
     bool landscape() const override { return mLandscape; }
+    void setPaper(QPageSize::PageSizeId p) override { paperSet = p; }
+    QPageSize::PageSizeId paper() const override { return paperSet; }
     QSizeF printableInches() const override { return mInches; }
     QPaintDevice* beginDocument(const QString& name) override;
     bool endDocument() override { return ++documents, true; }
     QImage page;
     QString docName;
     int documents = 0;
+    QPageSize::PageSizeId paperSet = QPageSize::Letter;
 
 private:
     QSizeF mInches;

@@ -1,5 +1,6 @@
-// Printing to scale: units, the typed ratio, every message of the print object, and a PDF
-// printed at 1:24,000 measured on the rasterised page.
+// Printing to scale: units, the typed ratio, every message of the print object, the part of a
+// map too large for the page, PDF page sizes per paper, and PDFs printed at 1:24,000 measured
+// on the rasterised page.
 #include "output/print/clsptsobj.h"
 #include "output/print/mapfurniture.h"
 #include "output/print/printmodel.h"
@@ -7,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -118,7 +120,10 @@ TEST_F(PrintObject, WidthExactlyThePageIsAcceptedAHundredthMoreIsTooWide) {
               "The scale you specified makes the map too wide for the printed page.\n\n"
               "Your printer is only 8.00 inches wide,\nbut a scale of 1:24000 makes the map "
               "8.01 inches wide.");
-    EXPECT_EQ(question.questions.size(), 1);
+    // Then the part that fits is offered (answered No: nothing printed).
+    ASSERT_EQ(question.questions.size(), 2);
+    EXPECT_TRUE(question.questions[1].startsWith("Print the part around the map's centre"));
+    EXPECT_FALSE(wide.printed());
 }
 
 TEST_F(PrintObject, TooTallAndTooWideReportsOnlyTheWidth) {
@@ -134,8 +139,50 @@ TEST_F(PrintObject, TooTallAndTooWideReportsOnlyTheWidth) {
               "The scale you specified makes the map too tall for the printed page.\n\n"
               "Your printer is only 10.50 inches tall,\nbut a scale of 1:24000 makes the map "
               "13.12 inches tall.");
-    EXPECT_TRUE(question.questions.isEmpty());
+    // Each message is followed by the offer of the part that fits, answered No here.
+    ASSERT_EQ(question.questions.size(), 2);
+    EXPECT_TRUE(question.questions[1].startsWith("Print the part around the map's centre"));
     EXPECT_EQ(printer.documents, 0);
+}
+
+TEST_F(PrintObject, TooLargeThenThePartAroundTheCentreThatFits) {
+    // 10 km square at 1:24000 is 16.40 inches both ways; the 8 x 10.5 inch page holds
+    // 8 * 24000 / 39.37 = 4876.81 m by 10.5 * 24000 / 39.37 = 6400.81 m of it.
+    makeMap(32610, 10000, 10000);
+    const Rectangle before = view.extent();
+    question.answers = {true, true};
+    clsPTSobj pts = make("Meters", 24000);
+    pts.PrintNow();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].startsWith("The scale you specified makes the map too wide"));
+    ASSERT_EQ(question.questions.size(), 2);
+    EXPECT_EQ(question.questions[0],
+              "Print the part around the map's centre that fits the page instead?\n\n"
+              "At 1:24000 the page holds 4876.81 x 6400.81 Meters\nof the map's "
+              "10000.00 x 10000.00 Meters.");
+    // The summary gives the part's printed size: the whole page.
+    EXPECT_TRUE(question.questions[1].contains(
+        "Printed map extent: \n8.00 inches wide\n10.50 inches tall"));
+    ASSERT_TRUE(pts.printed());
+    const Rectangle part = pts.printedExtent();
+    EXPECT_NEAR(part.width(), 8 * 24000 / 39.37, 1e-6);
+    EXPECT_NEAR(part.height(), 10.5 * 24000 / 39.37, 1e-6);
+    EXPECT_NEAR(part.center().x(), before.center().x(), 1e-6);
+    EXPECT_NEAR(part.center().y(), before.center().y(), 1e-6);
+    EXPECT_NEAR(pts.mapRectInches().width(), 8.0, 1e-9);
+    EXPECT_NEAR(pts.mapRectInches().height(), 10.5, 1e-9);
+    // The map shows what it showed before.
+    EXPECT_NEAR(view.extent().width(), before.width(), 1e-6);
+    EXPECT_NEAR(view.extent().center().x(), before.center().x(), 1e-6);
+
+    // Too tall only: the width stays whole, the height is cut to the page.
+    makeMap(32610, 3000, 8000);
+    question.answers = {true, true};
+    clsPTSobj tall = make("Meters", 24000);
+    tall.PrintNow();
+    ASSERT_TRUE(tall.printed());
+    EXPECT_NEAR(tall.printedExtent().width(), 3000, 1e-6);
+    EXPECT_NEAR(tall.printedExtent().height(), 10.5 * 24000 / 39.37, 1e-6);
 }
 
 TEST_F(PrintObject, SummaryOfTheWorkedExampleAndPrintingOnYes) {
@@ -399,6 +446,107 @@ TEST_F(PdfAtScale, TheSquareIs100MillimetresAndTheGridLinesOneKilometreApart) {
     EXPECT_NEAR((lines[1] - lines[0]) * mmPerPixel, kmOnPaper, 0.3);
     EXPECT_NEAR((lines[0] - square.left()) * mmPerPixel, kmOnPaper, 0.3);
 }
+
+TEST_F(PdfAtScale, TheCentredPartOfATooLargeMapKeepsTheScale) {
+    // 20 km around the square's centre: 32.8 inches at 1:24,000, far wider than the page. The
+    // part that fits is printed, on A4 in landscape, and the square keeps its 100 mm.
+    ASSERT_TRUE(view.setExtent(Rectangle(491200, 4111200, 511200, 4091200)));
+    const QString asked = dir.filePath("part");
+    test::QueuedFiles files;
+    files.answers = {asked};
+    PdfPrintTarget printer(&files);
+    RecordingMessages messages;
+    ScriptedYesNo question;
+    question.answers = {true, true};
+    PrintModel model(printer, messages, question);
+    ASSERT_TRUE(model.SetMap(&view));
+    model.txtRatioScale = QStringLiteral("24000");
+    model.cboPaper = 3; // A4
+    model.optScaleLand = true;
+    model.cmdPrintNow(1);
+    ASSERT_TRUE(model.printed()) << messages.texts.join("|").toStdString();
+    // Saved with its suffix, and the planner is told where.
+    const QString pdf = dir.filePath("part.pdf");
+    EXPECT_EQ(model.outputFile(), pdf);
+    ASSERT_EQ(messages.texts.size(), 2);
+    EXPECT_TRUE(messages.texts[0].startsWith("The scale you specified makes the map too wide"));
+    EXPECT_EQ(messages.texts[1], "The map was saved in " + QDir::toNativeSeparators(pdf) + ".");
+
+    const int dpi = 300;
+    const QImage page = test::pdfPage(pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    const double mmPerPixel = 25.4 / dpi;
+    EXPECT_NEAR(page.width() * mmPerPixel, 297.0, 0.5);
+    EXPECT_NEAR(page.height() * mmPerPixel, 210.0, 0.5);
+    const QRect square = test::colourBox(page, QColor(255, 0, 0), 90);
+    ASSERT_FALSE(square.isEmpty());
+    RecordProperty("part_square_width_mm",
+                   QString::number(square.width() * mmPerPixel, 'f', 3).toStdString());
+    EXPECT_NEAR(square.width() * mmPerPixel, 100.0, 0.3);
+    EXPECT_NEAR(square.height() * mmPerPixel, 100.0, 0.3);
+    // The part is centred on the map's centre, which is the square's.
+    EXPECT_NEAR((square.left() + square.right() + 1) / 2.0 * mmPerPixel, 297.0 / 2, 0.3);
+    EXPECT_NEAR((square.top() + square.bottom() + 1) / 2.0 * mmPerPixel, 210.0 / 2, 0.3);
+}
+
+// ---- Paper sizes: the PDF page as pdfinfo reads it
+
+struct PaperCase {
+    int index;
+    bool landscape;
+    double widthPt; // ISO 216 and ANSI sizes in points of 1/72 inch
+    double heightPt;
+};
+
+void PrintTo(const PaperCase& c, std::ostream* os) {
+    *os << PrintModel::paperNames().value(c.index).toStdString()
+        << (c.landscape ? " landscape" : " portrait");
+}
+
+class PdfPaper : public ::testing::TestWithParam<PaperCase> {};
+
+TEST_P(PdfPaper, PageSizeAsPdfinfoReadsIt) {
+    if (!test::haveTool("pdfinfo"))
+        GTEST_SKIP() << "pdfinfo is not installed";
+    const PaperCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MapView view;
+    view.setCoordinateSystem(CoordSys::projected(32610));
+    view.setViewportSize(QSize(400, 400));
+    view.setExtent(Rectangle(500000, 4101000, 501000, 4100000));
+    const QString pdf = dir.filePath("paper.pdf");
+    PdfPrintTarget printer(nullptr, pdf);
+    RecordingMessages messages;
+    ScriptedYesNo question;
+    question.answers = {true};
+    PrintModel model(printer, messages, question);
+    ASSERT_TRUE(model.SetMap(&view));
+    model.txtRatioScale = QStringLiteral("24000");
+    model.cboPaper = c.index;
+    model.optScaleLand = c.landscape;
+    model.cmdPrintNow(1);
+    ASSERT_TRUE(model.printed()) << messages.texts.join("|").toStdString();
+    const std::optional<QByteArray> info = test::runTool(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+            .match(QString::fromUtf8(*info));
+    ASSERT_TRUE(m.hasMatch()) << info->toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), c.widthPt, 0.5);
+    EXPECT_NEAR(m.captured(2).toDouble(), c.heightPt, 0.5);
+    // The printable area the scale was checked against is the page less the margins.
+    // (Qt gives a layout's inches to two decimals.)
+    EXPECT_NEAR(printer.printableInches().width(), c.widthPt / 72 - 0.5, 0.01);
+}
+
+// Letter 8.5 x 11 in, Legal 8.5 x 14 in, Tabloid 11 x 17 in; A4 210 x 297 mm, A3 297 x 420 mm.
+INSTANTIATE_TEST_SUITE_P(
+    Papers, PdfPaper,
+    ::testing::Values(PaperCase{0, false, 612, 792}, PaperCase{0, true, 792, 612},
+                      PaperCase{1, false, 612, 1008}, PaperCase{2, false, 792, 1224},
+                      PaperCase{2, true, 1224, 792}, PaperCase{3, false, 595.276, 841.89},
+                      PaperCase{4, false, 841.89, 1190.55}, PaperCase{4, true, 1190.55, 841.89}));
 
 } // namespace
 } // namespace fenmap
