@@ -88,6 +88,7 @@ const std::vector<HostMenuEntry>& hostMenuEntries() {
 
         command("M&ission", "&Mission and day...", HostCommand::MissionAndDay),
         command("M&ission", "&Incident database...", HostCommand::IncidentDatabase),
+        command("M&ission", "&Assignments and tracks...", HostCommand::Assignments),
 
         command("&View", "&Script console", HostCommand::ScriptConsole),
 

@@ -25,6 +25,7 @@ enum class HostCommand {
     GoTo,
     MissionAndDay,
     IncidentDatabase,
+    Assignments,
     ScriptConsole,
     Help,
     About,

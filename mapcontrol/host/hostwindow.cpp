@@ -6,11 +6,11 @@
 #include "frame/positiontext.h"
 #include "frame/toolbarmodel.h"
 #include "gps/missiongpx.h"
-#include "host/frmassignments.h"
 #include "host/hostmenus.h"
 #include "host/scripthost.h"
 #include "host/session.h"
 #include "mission/incidentdb.h"
+#include "search/frmassignments.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -196,9 +196,21 @@ void HostWindow::runCommand(HostCommand command) {
         break;
     case HostCommand::Assignments:
         if (mControl && moduleState().IncidentConnection)
-            showAssignments(this, moduleState().IncidentConnection->location(),
-                            mControl->MissionID(), mControl->DayID(), mControl->gisDataFolder(),
-                            *mServices, *mServices);
+            showAssignments(
+                this, moduleState().IncidentConnection->location(), mControl->MissionID(),
+                mControl->DayID(), mControl->gisDataFolder(),
+                {[this](const QString& text, bool ok) {
+                     mServices->showMessage(text,
+                                            ok ? MessageIcon::Information : MessageIcon::Warning,
+                                            QStringLiteral("Assignments and tracks"));
+                 },
+                 [this] {
+                     return mServices->openFile(
+                         QStringLiteral("Attach a team's track"),
+                         QStringLiteral("Tracks (*.gpx;*.nmea;*.log;*.txt)|*.gpx;*.nmea;*.log;"
+                                        "*.txt|All files (*.*)|*.*"),
+                         QString());
+                 }});
         else
             mServices->showMessage(QStringLiteral("The incident database is not open."),
                                    MessageIcon::Warning, QStringLiteral("Assignments and tracks"));
