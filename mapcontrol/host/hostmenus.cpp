@@ -89,6 +89,7 @@ const std::vector<HostMenuEntry>& hostMenuEntries() {
         command("M&ission", "&Mission and day...", HostCommand::MissionAndDay),
         command("M&ission", "&Incident database...", HostCommand::IncidentDatabase),
         command("M&ission", "&Assignments and tracks...", HostCommand::Assignments),
+        command("M&ission", "&Search status...", HostCommand::SearchStatus),
 
         command("&View", "&Script console", HostCommand::ScriptConsole),
 

@@ -26,6 +26,7 @@ enum class HostCommand {
     MissionAndDay,
     IncidentDatabase,
     Assignments,
+    SearchStatus,
     ScriptConsole,
     Help,
     About,

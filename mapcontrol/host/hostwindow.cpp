@@ -11,6 +11,7 @@
 #include "host/session.h"
 #include "mission/incidentdb.h"
 #include "search/frmassignments.h"
+#include "search/frmsearchstatus.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -214,6 +215,25 @@ void HostWindow::runCommand(HostCommand command) {
         else
             mServices->showMessage(QStringLiteral("The incident database is not open."),
                                    MessageIcon::Warning, QStringLiteral("Assignments and tracks"));
+        break;
+    case HostCommand::SearchStatus:
+        if (mControl && moduleState().IncidentConnection)
+            showSearchStatus(
+                this, moduleState().IncidentConnection->location(), mControl->MissionID(),
+                mControl->DayID(),
+                {[this](const QString& text, bool ok) {
+                     mServices->showMessage(text,
+                                            ok ? MessageIcon::Information : MessageIcon::Warning,
+                                            QStringLiteral("Search status"));
+                 },
+                 [this] {
+                     return mServices->saveFile(QStringLiteral("Export the search status"),
+                                                QStringLiteral("CSV files (*.csv)|*.csv"),
+                                                QString());
+                 }});
+        else
+            mServices->showMessage(QStringLiteral("The incident database is not open."),
+                                   MessageIcon::Warning, QStringLiteral("Search status"));
         break;
     case HostCommand::ZoomInStep:
     case HostCommand::ZoomOutStep:

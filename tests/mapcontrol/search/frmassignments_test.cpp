@@ -2,11 +2,14 @@
 // log attached through the track chooser, the sortie marked done, a bad sweep width refused
 // with its message; on SQLite and the PostgreSQL test server.
 #include "search/frmassignments.h"
+#include "search/frmsearchstatus.h"
 #include "searchfixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
@@ -70,6 +73,40 @@ TEST_P(FrmAssignmentsTest, AssignmentTrackAndDoneThroughTheForm) {
     EXPECT_EQ(table->item(0, 8)->text(), QStringLiteral("done"));
     EXPECT_GT(store->status(kMission).rows[0].podCum, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM i309")), 25);
+}
+
+TEST_P(FrmAssignmentsTest, StatusPageShowsTheTableAndExportsItsCsv) {
+    // Day 1: area 1 at a typed POD of 60 %; day 2: area 3 at 50 %.
+    const int a = store->saveAssignment(
+        kMission, {std::nullopt, QStringLiteral("Team A"), areaIds[0], {}, 20, 0.6, 1});
+    const int c = store->saveAssignment(
+        kMission, {std::nullopt, QStringLiteral("Team C"), areaIds[2], {}, 20, 0.5, 2});
+    store->setDone(kMission, a, true);
+    store->setDone(kMission, c, true);
+    const std::filesystem::path csv = dir / "status.csv";
+    QStringList messages;
+    frmSearchStatus form(
+        *store, kMission, 1,
+        {[&](const QString& text, bool) { messages << text; },
+         [&]() -> std::optional<QString> { return QString::fromStdString(csv.string()); }});
+    auto* grid = form.findChild<QTableWidget*>(QStringLiteral("tblStatus"));
+    ASSERT_TRUE(grid);
+    // All days: three areas, ROW and the total; two sortie columns. Area 1's current POA is
+    // 0.12 / (1 - 0.18 - 0.10) = 16.67 %; the overall POS 28.00 %.
+    ASSERT_EQ(grid->rowCount(), 5);
+    ASSERT_EQ(grid->columnCount(), 9);
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("16.67"));
+    EXPECT_EQ(grid->item(4, 8)->text(), QStringLiteral("28.00"));
+    EXPECT_EQ(grid->item(3, 1)->text(), QStringLiteral("ROW"));
+    // Up to day 1 only Team A: 0.12 / 0.82 = 14.63 %.
+    form.findChild<QCheckBox*>(QStringLiteral("chkAllDays"))->setChecked(false);
+    ASSERT_EQ(grid->columnCount(), 8);
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("14.63"));
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("cmdExportCsv")), Qt::LeftButton);
+    std::ifstream in(csv, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, statusCsv(store->status(kMission, 1)).toStdString());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FrmAssignmentsTest,
