@@ -10,6 +10,7 @@ PACKAGES=(
   sqlite3 postgresql
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   clang gpsbabel poppler-utils geographiclib-tools e2fsprogs
+  dpkg-dev
 )
 
 install_packages() {
