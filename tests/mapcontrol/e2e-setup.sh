@@ -9,6 +9,9 @@
 #   tool NAME ARGS...      runs a reference tool; when it exits with an error the script fails
 #                          at its end, even when the call sat in a pipeline or a subshell
 #   set_up WHAT CMD...     runs a set-up step; when it fails, the script fails at once
+#   run_host NAME FILE TEXT [VAR=VALUE...]
+#                          runs fenmap-host offscreen on the demo installation with the
+#                          script FILE; it passes when the host exits 0 and printed TEXT
 work=$(mktemp -d)
 e2e_finish() {
   local rc=$?
@@ -69,3 +72,16 @@ else
   export FENMAP_DEMO_LAYER=DefaultTrails.shp
 fi
 set_up "demo database" "$bin/fenmap-demo-db" create --db "sqlite:$demo/Data/main.sqlite"
+
+run_host() {
+  local name=$1 script=$2 text=$3
+  shift 3
+  env FENMAP_HOME="$demo" "$@" "$bin/fenmap-host" -platform offscreen \
+    --settings "$work/$name.ini" --script "$script" >"$work/$name.txt" 2>&1
+  local rc=$?
+  if [ $rc -ne 0 ] || ! grep -q "$text" "$work/$name.txt"; then
+    echo "FAIL $name (exit code $rc)"; cat "$work/$name.txt"; fail=1
+  else
+    echo "ok   $name"
+  fi
+}

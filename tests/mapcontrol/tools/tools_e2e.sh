@@ -10,17 +10,7 @@ picture=${3:-}
 source "$src/tests/mapcontrol/e2e-setup.sh"
 
 run() { # run NAME SCRIPT PASS-TEXT [ENV...]
-  local name=$1 script=$2 text=$3
-  shift 3
-  env FENMAP_HOME="$demo" "$@" "$bin/fenmap-host" -platform offscreen \
-    --settings "$work/$name.ini" --script "$src/mapcontrol/tools/scripts/$script" \
-    >"$work/$name.txt" 2>&1
-  local rc=$?
-  if [ $rc -ne 0 ] || ! grep -q "$text" "$work/$name.txt"; then
-    echo "FAIL $name (exit code $rc)"; cat "$work/$name.txt"; fail=1
-  else
-    echo "ok   $name"
-  fi
+  run_host "$1" "$src/mapcontrol/tools/scripts/$2" "${@:3}"
 }
 
 run measure measure-session.js "measure session passed"
