@@ -22,11 +22,9 @@ qt_add_resources(kestrin_app worldmaps
 add_executable(kestrin main.cpp)
 target_link_libraries(kestrin PRIVATE kestrin_app)
 # The program frame (frame/, added before this file) brings the menu, the saved settings and
-# the command line; without it the window runs on its own.
-if(TARGET kestrin_frame_window)
-  target_link_libraries(kestrin PRIVATE kestrin_frame_window)
-  target_compile_definitions(kestrin PRIVATE KESTRIN_WITH_FRAME)
-endif()
+# the command line.
+target_link_libraries(kestrin PRIVATE kestrin_frame_window)
+target_compile_definitions(kestrin PRIVATE KESTRIN_WITH_FRAME)
 install(TARGETS kestrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The world map renderer, built on demand only.
