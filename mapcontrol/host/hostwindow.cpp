@@ -25,8 +25,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -79,6 +81,10 @@ bool HostWindow::createControl() {
             mGoToLonLat.reset();
             connect(&mControl->Map1()->view(), &MapView::afterDraw, this,
                     &HostWindow::drawGoToMark);
+            // The session follows every change (see saveSession).
+            connect(&mControl->Map1()->view(), &MapView::layersChanged, this,
+                    [this] { autosave(true); });
+            connect(mControl->Map1(), &MapWindow::afterDraw, this, [this] { autosave(true); });
             updateTitle();
             return true;
         } catch (const IncidentDbError& e) {
@@ -138,11 +144,16 @@ void HostWindow::buildMenus() {
             connect(a, &QAction::triggered, this, [this, key] {
                 if (mControl)
                     mControl->doTask(key);
+                autosave(false);
             });
             mTaskActions.emplace_back(a, key);
         } else if (e.command != HostCommand::ScriptConsole) {
             const HostCommand c = e.command;
-            connect(a, &QAction::triggered, this, [this, c] { runCommand(c); });
+            connect(a, &QAction::triggered, this, [this, c] {
+                runCommand(c);
+                if (c != HostCommand::Quit)
+                    autosave(false);
+            });
         }
         mMenuActions.emplace_back(hostMenuPath(e), a);
     }
@@ -340,6 +351,7 @@ bool HostWindow::goTo(const QString& text) {
     mGoToLonLat = std::make_pair(reading.lonDeg, reading.latDeg);
     map->setExtent(Rectangle(p->x() - hw, p->y() + hh, p->x() + hw, p->y() - hh));
     map->refresh();
+    autosave(false);
     return true;
 }
 
@@ -387,6 +399,12 @@ void HostWindow::updateTitle() {
 void HostWindow::restoreSession() {
     if (!mControl)
         return;
+    // Layers come back one by one: none of the partial states is saved.
+    mRestoring = true;
+    const auto restored = qScopeGuard([this] {
+        mRestoring = false;
+        saveSession();
+    });
     std::optional<Session> session = readSession(mSettings, mSessionGroup);
     if (!session) {
         const QString shipped =
@@ -414,8 +432,31 @@ void HostWindow::restoreSession() {
 }
 
 void HostWindow::saveSession() {
-    if (mControl)
-        writeSession(mSettings, mSessionGroup, captureSession(*mControl));
+    if (!mControl)
+        return;
+    const Session session = captureSession(*mControl);
+    const QString digest = sessionDigest(session);
+    if (digest == mSavedDigest)
+        return;
+    writeSession(mSettings, mSessionGroup, session);
+    mSavedDigest = digest;
+}
+
+void HostWindow::autosave(bool later) {
+    if (mRestoring)
+        return;
+    if (!later) {
+        saveSession();
+        return;
+    }
+    if (mSavePending)
+        return;
+    mSavePending = true;
+    QTimer::singleShot(0, this, [this] {
+        mSavePending = false;
+        if (!mRestoring)
+            saveSession();
+    });
 }
 
 bool HostWindow::exportGpx(const QString& path) {

@@ -50,7 +50,11 @@ public:
     // session the installation ships ("default-session.ini" in its folder), else nothing.
     // Layer files that have gone are reported once, in one message, and left out.
     void restoreSession();
-    // Saves what the control shows as this installation's session.
+    // Saves what the control shows as this installation's session. Called at exit, and on
+    // every change (a menu entry run, a layer added, removed, moved or restyled, the map
+    // redrawn after the extent, visibility or system changed), so that a start after a crash
+    // reopens what the planner last saw; only a session that differs from the last one
+    // written is written.
     void saveSession();
     // "New session": an empty map on a new control (mission 1, day 0), saved as such.
     void newSession();
@@ -114,6 +118,12 @@ private:
     std::optional<std::pair<double, double>> mGoToLonLat;
     QString mLastGoToText;
     void drawGoToMark();
+    // Saves the session now, or (later = true) once the events of this turn are handled, so
+    // that a burst of redraws makes one write. Nothing while a session is being restored.
+    void autosave(bool later);
+    bool mRestoring = false;
+    bool mSavePending = false;
+    QString mSavedDigest;
 };
 
 } // namespace fenmap

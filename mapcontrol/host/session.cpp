@@ -123,6 +123,32 @@ void writeSession(QSettings& settings, const QString& group, const Session& sess
     settings.sync();
 }
 
+QString sessionDigest(const Session& session) {
+    QStringList parts{QString::number(session.missionId), QString::number(session.dayId),
+                      session.coordSys};
+    if (const auto& r = session.extent)
+        parts << QStringLiteral("%1 %2 %3 %4")
+                     .arg(r->left(), 0, 'g', 17)
+                     .arg(r->top(), 0, 'g', 17)
+                     .arg(r->right(), 0, 'g', 17)
+                     .arg(r->bottom(), 0, 'g', 17);
+    for (const SessionLayer& layer : session.layers) {
+        parts << layer.file << QString::number(layer.visible);
+        if (const auto& y = layer.symbol)
+            parts << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                         .arg(static_cast<int>(y->symbolType()))
+                         .arg(y->color())
+                         .arg(y->outlineColor())
+                         .arg(y->outline())
+                         .arg(y->size(), 0, 'g', 17)
+                         .arg(y->style())
+                         .arg(y->rotation(), 0, 'g', 17)
+                         .arg(y->fontName())
+                         .arg(y->characterIndex());
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
 QString coordSysText(const CoordSysPtr& coordSys) {
     if (!coordSys)
         return {};

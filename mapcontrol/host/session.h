@@ -44,8 +44,13 @@ QString sessionGroup(const QString& installFolder);
 // The session stored under `group` (empty: the top level); nothing when none was stored.
 // Values that cannot be read fall back to the defaults of Session.
 std::optional<Session> readSession(QSettings& settings, const QString& group);
-// Replaces what is stored under `group`.
+// Replaces what is stored under `group`. QSettings writes the file whole into a temporary
+// file and renames it over the old one (QSaveFile), so a crash leaves the old or the new
+// session, never half of one.
 void writeSession(QSettings& settings, const QString& group, const Session& session);
+
+// Everything a session holds as one text, to tell whether it changed since it was written.
+QString sessionDigest(const Session& session);
 
 // The text of a system for Session::coordSys, and back (null for empty or unknown text).
 QString coordSysText(const CoordSysPtr& coordSys);
