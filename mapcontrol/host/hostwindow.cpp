@@ -19,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QInputDialog>
@@ -229,19 +230,18 @@ void HostWindow::runCommand(HostCommand command) {
         break;
     case HostCommand::SearchStatus:
         if (mControl && moduleState().IncidentConnection)
-            showSearchStatus(
-                this, moduleState().IncidentConnection->location(), mControl->MissionID(),
-                mControl->DayID(),
-                {[this](const QString& text, bool ok) {
-                     mServices->showMessage(text,
-                                            ok ? MessageIcon::Information : MessageIcon::Warning,
-                                            QStringLiteral("Search status"));
-                 },
-                 [this] {
-                     return mServices->saveFile(QStringLiteral("Export the search status"),
-                                                QStringLiteral("CSV files (*.csv)|*.csv"),
-                                                QString());
-                 }});
+            showSearchStatus(this, moduleState().IncidentConnection->location(),
+                             mControl->MissionID(), mControl->DayID(),
+                             {[this](const QString& text, bool ok) {
+                                  mServices->showMessage(
+                                      text, ok ? MessageIcon::Information : MessageIcon::Warning,
+                                      QStringLiteral("Search status"));
+                              },
+                              [this] {
+                                  return mServices->saveFile(
+                                      QStringLiteral("Export the search status"),
+                                      QStringLiteral("CSV files (*.csv)|*.csv"), QString());
+                              }});
         else
             mServices->showMessage(QStringLiteral("The incident database is not open."),
                                    MessageIcon::Warning, QStringLiteral("Search status"));
@@ -272,9 +272,17 @@ void HostWindow::runCommand(HostCommand command) {
             goTo(*text);
         break;
     case HostCommand::OpenSession:
+        if (const std::optional<QString> path = mServices->openFile(
+                QStringLiteral("Open a session"),
+                QStringLiteral("fenmap sessions (*.fmsession)|*.fmsession|All Files (*.*)|*"),
+                QString()))
+            openSession(*path);
+        break;
     case HostCommand::SaveSessionAs:
-        if (mCommandHandler)
-            mCommandHandler(command);
+        if (const std::optional<QString> path = mServices->saveFile(
+                QStringLiteral("Save the session as"),
+                QStringLiteral("fenmap sessions (*.fmsession)|*.fmsession"), QString()))
+            saveSessionAs(*path);
         break;
     case HostCommand::ScriptConsole:
     case HostCommand::None:
@@ -416,7 +424,11 @@ void HostWindow::restoreSession() {
     }
     if (!session)
         return;
-    const QStringList missing = fenmap::restoreSession(*mControl, *session);
+    applySession(*session);
+}
+
+void HostWindow::applySession(const Session& session) {
+    const QStringList missing = fenmap::restoreSession(*mControl, session);
     // The status bar reads the map's centre until the pointer moves over the map.
     MapWindow* map = mControl->Map1();
     emit map->mouseMove(0, 0, map->width() / 2.0, map->height() / 2.0);
@@ -429,6 +441,62 @@ void HostWindow::restoreSession() {
                 .arg(shown.join(QLatin1Char('\n'))),
             MessageIcon::Warning, QStringLiteral("Session"));
     }
+}
+
+bool HostWindow::saveSessionAs(const QString& path) {
+    if (!mControl)
+        return false;
+    QString file = path;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".fmsession");
+    // Layers inside the installation are written relative to it, so the file opens on a
+    // colleague's installation wherever that lies.
+    Session session = captureSession(*mControl);
+    const QDir install(installationFolder(mSettings));
+    for (SessionLayer& layer : session.layers) {
+        const QString relative = install.relativeFilePath(layer.file);
+        if (!relative.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(relative))
+            layer.file = relative;
+    }
+    QFile::remove(file);
+    QSettings out(file, QSettings::IniFormat);
+    writeSession(out, QString(), session);
+    if (out.status() != QSettings::NoError) {
+        mServices->showMessage(QStringLiteral("The session file %1 could not be written.")
+                                   .arg(QDir::toNativeSeparators(file)),
+                               MessageIcon::Warning, QStringLiteral("Session"));
+        return false;
+    }
+    return true;
+}
+
+bool HostWindow::openSession(const QString& path) {
+    if (!mControl)
+        return false;
+    std::optional<Session> session;
+    if (QFileInfo(path).isFile()) {
+        QSettings in(path, QSettings::IniFormat);
+        session = readSession(in, QString());
+    }
+    if (!session) {
+        mServices->showMessage(
+            QStringLiteral("%1 is not a fenmap session file.").arg(QDir::toNativeSeparators(path)),
+            MessageIcon::Warning, QStringLiteral("Session"));
+        return false;
+    }
+    const QDir install(installationFolder(mSettings));
+    for (SessionLayer& layer : session->layers)
+        if (QDir::isRelativePath(layer.file))
+            layer.file = QDir::cleanPath(install.filePath(layer.file));
+    if (!createControl())
+        return false;
+    mRestoring = true;
+    const auto restored = qScopeGuard([this] {
+        mRestoring = false;
+        saveSession();
+    });
+    applySession(*session);
+    return true;
 }
 
 void HostWindow::saveSession() {

@@ -7,6 +7,7 @@
 #include "control/usercontrol1.h"
 #include "host/hostmenus.h"
 #include "host/hostservices.h"
+#include "host/session.h"
 
 #include <QMainWindow>
 #include <QSettings>
@@ -56,6 +57,14 @@ public:
     // reopens what the planner last saw; only a session that differs from the last one
     // written is written.
     void saveSession();
+    // File > Save session as...: the session in a file of its own (".fmsession" added when the
+    // name has no suffix) that a planner can mail; layers inside the installation are written
+    // relative to it. False, with a message, when it could not be written.
+    bool saveSessionAs(const QString& path);
+    // File > Open session...: a new control showing the session of that file (relative layer
+    // paths taken from this installation), which becomes this installation's session. False,
+    // with a message, for a file that holds no session.
+    bool openSession(const QString& path);
     // "New session": an empty map on a new control (mission 1, day 0), saved as such.
     void newSession();
     QDockWidget* console() const { return mConsole; }
@@ -121,6 +130,8 @@ private:
     // Saves the session now, or (later = true) once the events of this turn are handled, so
     // that a burst of redraws makes one write. Nothing while a session is being restored.
     void autosave(bool later);
+    // Puts a session on the control and names the layer files that were left out.
+    void applySession(const Session& session);
     bool mRestoring = false;
     bool mSavePending = false;
     QString mSavedDigest;

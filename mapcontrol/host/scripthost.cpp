@@ -268,6 +268,14 @@ bool ScriptHost::menu(const QString& path) {
     return mWindow.triggerMenu(path);
 }
 
+bool ScriptHost::saveSessionAs(const QString& path) {
+    return mWindow.saveSessionAs(path);
+}
+
+bool ScriptHost::openSession(const QString& path) {
+    return mWindow.openSession(path);
+}
+
 bool ScriptHost::goTo(const QString& text) {
     return mWindow.goTo(text);
 }

@@ -104,6 +104,9 @@ public:
     Q_INVOKABLE QJSValue extent();
     // The map's coordinate system: {code, name, projected}; null for none.
     Q_INVOKABLE QJSValue coordSys();
+    // File > Save session as... and File > Open session... with that file; false with a message.
+    Q_INVOKABLE bool saveSessionAs(const QString& path);
+    Q_INVOKABLE bool openSession(const QString& path);
     // "New session": an empty map on a new control, saved as this installation's session.
     Q_INVOKABLE void newSession();
     // GPS menu: the mission as a GPX file; a GPX file's contents as layers (the count added).

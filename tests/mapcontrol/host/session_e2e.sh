@@ -2,7 +2,8 @@
 # End to end in fenmap-host, offscreen: the session survives a crash. A planner adds a layer
 # through File > Add layer... (and, in a second run, goes somewhere with Map > Go to...); the
 # host is killed with SIGKILL as soon as the script says the step is done, and the next start
-# on the same settings reopens the map with that layer (and that place).
+# on the same settings reopens the map with that layer (and that place). Then a named session
+# is saved to a file and opened on another installation.
 #   session_e2e.sh BINDIR SOURCEDIR [SHARED_DATA_DIR]
 set -uo pipefail
 bin=$1
@@ -80,5 +81,48 @@ if [ -z "$after" ] || [ -z "$before" ] ||
   echo "FAIL reopened elsewhere: before \"$before\", after \"$after\""; cat "$work/reopen2.txt"; fail=1
 else
   echo "ok   reopened in the same system at the same centre"
+fi
+# A named session mailed to a colleague: written with File > Save session as... (".fmsession"
+# added), its layer paths relative to the installation; opened with File > Open session... on
+# another installation, it shows that installation's files, the same system and centre.
+cat >"$work/saveas.js" <<'JS'
+host.answerFile(host.env("SESSION_FILE"));
+check(host.menu("File/Save session as..."), "File/Save session as... runs");
+host.quit(0);
+JS
+mkdir -p "$work/mail"
+FENMAP_HOME=$demo SESSION_FILE=$work/mail/plan "$bin/fenmap-host" -platform offscreen \
+  --settings "$work/s.ini" --script "$work/saveas.js" >"$work/saveas.txt" 2>&1
+if [ $? != 0 ] || [ ! -f "$work/mail/plan.fmsession" ]; then
+  echo "FAIL save session as:"; cat "$work/saveas.txt"; fail=1
+elif ! grep -q '^1\\File=GIS/Data/DefaultTrails.shp$' "$work/mail/plan.fmsession"; then
+  echo "FAIL the layer path is not relative to the installation:"; cat "$work/mail/plan.fmsession"; fail=1
+else
+  echo "ok   session saved as a file with relative layer paths"
+fi
+cp -r "$demo" "$work/colleague"
+cat >"$work/open.js" <<'JS'
+host.answerFile(host.env("SESSION_FILE"));
+check(host.menu("File/Open session..."), "File/Open session... runs");
+var files = host.layers().map(function (l) { return l.file; });
+check(files.length === 1 && files[0] === host.env("FENMAP_HOME") + "/GIS/Data/DefaultTrails.shp",
+      "the colleague's own layer file: " + files);
+check(host.coordSys() && host.coordSys().code === 26710, "the system of the session");
+var e = host.extent();
+host.print("centre " + (e[0] + e[2]) / 2 + " " + (e[1] + e[3]) / 2);
+check(!host.openSession(host.env("FENMAP_HOME") + "/GIS/Data/DefaultTrails.dbf"), "not a session");
+check(/is not a fenmap session file/.test(host.messages().join("\n")), "says so");
+check(host.layers().length === 1, "the map stays");
+host.quit(0);
+JS
+FENMAP_HOME=$work/colleague SESSION_FILE=$work/mail/plan.fmsession "$bin/fenmap-host" \
+  -platform offscreen --settings "$work/colleague.ini" --script "$work/open.js" >"$work/open.txt" 2>&1
+code=$?
+opened=$(grep '^centre ' "$work/open.txt")
+if [ $code != 0 ] || [ "$opened" != "$after" ]; then
+  echo "FAIL open session on another installation (centre \"$opened\", saved \"$after\"):"
+  cat "$work/open.txt"; fail=1
+else
+  echo "ok   session opened on another installation"
 fi
 exit $fail
