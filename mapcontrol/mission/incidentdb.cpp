@@ -155,11 +155,15 @@ QStringList IncidentDatabase::schemaStatements(Dialect dialect) {
         throw IncidentDbError(
             Kind::Statement,
             QStringLiteral("The table script %1 is missing from the library.").arg(path));
+    return splitSqlScript(QString::fromUtf8(file.readAll()));
+}
+
+QStringList splitSqlScript(const QString& script) {
     // The scripts hold no semicolons inside texts, so a semicolon at the end
     // of a line ends a statement.
     QStringList statements;
     QString current;
-    for (const QString& raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    for (const QString& raw : script.split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("--")))
             continue;

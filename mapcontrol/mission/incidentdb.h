@@ -162,6 +162,10 @@ struct NewRoute {
     std::int16_t routeNumber = 0; // itrail_number, counted per mission
 };
 
+// The statements of a table creation script: a semicolon at a line's end ends a statement
+// (the scripts hold none inside a text); blank lines and "--" comment lines are skipped.
+QStringList splitSqlScript(const QString& script);
+
 class IncidentDatabase {
 public:
     struct Options {

@@ -213,21 +213,7 @@ void SearchStore::createTables() {
     if (!file.open(QIODevice::ReadOnly))
         throw SearchStoreError(Kind::Database,
                                QStringLiteral("The search table script is missing."));
-    // The script holds no semicolon inside a text: one at a line's end ends a statement.
-    QStringList statements;
-    QString current;
-    for (const QString& raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
-            continue;
-        current += raw + QLatin1Char('\n');
-        if (line.endsWith(QLatin1Char(';'))) {
-            current = current.trimmed();
-            current.chop(1);
-            statements << current;
-            current.clear();
-        }
-    }
+    const QStringList statements = splitSqlScript(QString::fromUtf8(file.readAll()));
     inTransaction([&] {
         for (const QString& statement : statements) {
             // Table definitions take no values (and PostgreSQL cannot prepare them).
