@@ -10,6 +10,7 @@
 #include "host/scripthost.h"
 #include "host/session.h"
 #include "mission/incidentdb.h"
+#include "mission/modulestate.h"
 #include "search/frmassignments.h"
 #include "search/frmsearchstatus.h"
 
@@ -184,7 +185,8 @@ bool HostWindow::triggerMenu(const QString& path) {
 void HostWindow::runCommand(HostCommand command) {
     switch (command) {
     case HostCommand::NewSession:
-        newSession();
+        if (confirmDropInMemory(QStringLiteral("New session")))
+            newSession();
         break;
     case HostCommand::ExportGpx:
         if (const std::optional<QString> path =
@@ -276,7 +278,8 @@ void HostWindow::runCommand(HostCommand command) {
                 QStringLiteral("Open a session"),
                 QStringLiteral("fenmap sessions (*.fmsession)|*.fmsession|All Files (*.*)|*"),
                 QString()))
-            openSession(*path);
+            if (confirmDropInMemory(QStringLiteral("Open session")))
+                openSession(*path);
         break;
     case HostCommand::SaveSessionAs:
         if (const std::optional<QString> path = mServices->saveFile(
@@ -499,6 +502,43 @@ bool HostWindow::openSession(const QString& path) {
     return true;
 }
 
+QStringList HostWindow::inMemoryObjects() const {
+    const ModuleState& s = moduleState();
+    QStringList found;
+    auto add = [&found](int n, const char* what) {
+        if (n > 0)
+            found << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(what));
+    };
+    if (s.colDistanceRings)
+        add(s.colDistanceRings->count(), "distance rings");
+    if (s.colProbabilityRings)
+        add(s.colProbabilityRings->count(), "probability rings");
+    if (s.colBearings)
+        add(s.colBearings->count(), "bearings");
+    if (s.colSectors)
+        add(s.colSectors->count(), "sectors");
+    int grids = 0;
+    for (const AreaCollectionPtr& areas :
+         {s.colDefaultAreas, s.colMissionAreas, s.colDrawnPolygons})
+        if (areas)
+            for (const AreaPtr& area : *areas)
+                grids += area && area->GetGridCount() > 0 ? 1 : 0;
+    add(grids, "grids");
+    add(static_cast<int>(s.GPSTrackPoints.size()), "played GPS fixes");
+    return found;
+}
+
+bool HostWindow::confirmDropInMemory(const QString& action) {
+    const QStringList found = inMemoryObjects();
+    if (found.isEmpty())
+        return true;
+    const std::optional<int> answer = mServices->chooseItem(
+        QStringLiteral("%1: the map holds objects kept only in memory (%2), which will be lost")
+            .arg(action, found.join(QStringLiteral(", "))),
+        {QStringLiteral("Drop them and go on"), QStringLiteral("Keep the map as it is")});
+    return answer && *answer == 0;
+}
+
 void HostWindow::saveSession() {
     if (!mControl)
         return;
@@ -640,7 +680,7 @@ void HostWindow::chooseDatabase() {
         QStringLiteral("Location (sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME); empty for "
                        "the installation's own database:"),
         QLineEdit::Normal, current, &ok);
-    if (!ok)
+    if (!ok || !confirmDropInMemory(QStringLiteral("Incident database")))
         return;
     const QString previous = current;
     qunsetenv("FENMAP_DB"); // the choice made here wins over the environment

@@ -65,6 +65,13 @@ public:
     // paths taken from this installation), which becomes this installation's session. False,
     // with a message, for a file that holds no session.
     bool openSession(const QString& path);
+    // What the map holds only in memory and a new control would lose: "3 distance rings",
+    // "1 grids", "120 played GPS fixes"...; empty when nothing.
+    QStringList inMemoryObjects() const;
+    // Asks before such objects are dropped (File > New session, Open session, Mission >
+    // Incident database): true when there are none or the planner chose to drop them. A
+    // script answers with host.answerChoice(0) (drop) or 1 (keep).
+    bool confirmDropInMemory(const QString& action);
     // "New session": an empty map on a new control (mission 1, day 0), saved as such.
     void newSession();
     QDockWidget* console() const { return mConsole; }

@@ -125,4 +125,27 @@ if [ $code != 0 ] || [ "$opened" != "$after" ]; then
 else
   echo "ok   session opened on another installation"
 fi
+# New session asks before objects kept only in memory are dropped: kept when the planner
+# says so (or no answer comes), dropped after a yes.
+cat >"$work/ask.js" <<'JS'
+var m = host.extent();
+host.addObject("colDistanceRings", {x: (m[0] + m[2]) / 2, y: (m[1] + m[3]) / 2, radius: 500});
+check(host.menu("File/New session"), "File/New session runs");
+check(host.layerCount() === 1 && count("colDistanceRings") === 1, "no answer: the map stays");
+host.answerChoice(1);
+host.menu("File/New session");
+check(host.layerCount() === 1 && count("colDistanceRings") === 1, "kept: the map stays");
+host.answerChoice(0);
+host.menu("File/New session");
+check(host.layerCount() === 0, "dropped: a new session");
+host.print("asked before dropping");
+host.quit(0);
+JS
+FENMAP_HOME=$demo "$bin/fenmap-host" -platform offscreen --settings "$work/s.ini" \
+  --script "$work/ask.js" >"$work/ask.txt" 2>&1
+if [ $? != 0 ] || ! grep -q "asked before dropping" "$work/ask.txt"; then
+  echo "FAIL new session with rings in memory:"; cat "$work/ask.txt"; fail=1
+else
+  echo "ok   new session asks before dropping rings kept in memory"
+fi
 exit $fail
