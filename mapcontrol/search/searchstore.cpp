@@ -383,7 +383,7 @@ int SearchStore::saveAssignment(int missionId, const AssignmentInput& in) {
             old && old->areaId == in.areaId && old->sweepWidthM == in.sweepWidthM && old->tracked;
         run(QStringLiteral("DELETE FROM search_sortie WHERE imissid = ? AND i204id = ?"),
             {missionId, id}, "storing the sortie");
-        const QVariant none(QMetaType(QMetaType::Double));
+        const QVariant none{QMetaType(QMetaType::Double)};
         run(QStringLiteral("INSERT INTO search_sortie (imissid, i204id, imsareaid, csearcher, "
                            "nsweep_width_m, ntrack_m, ntrack_total_m, narea_m2, ncoverage, "
                            "npod_computed, idayid, ldone) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
