@@ -54,6 +54,33 @@ bool moveToKey(Recordset& rs, qint32 idRec) {
     return !rs.eof();
 }
 
+std::optional<QVariant> valueOf(Recordset& rs, const char* name) {
+    const Field* f = rs.field(QString::fromLatin1(name));
+    if (!f || f->value().isNull())
+        return std::nullopt;
+    return f->value();
+}
+
+StoredRecord readCurrent(Recordset& rs) {
+    StoredRecord r;
+    if (Field* shape = rs.field(QStringLiteral("Shape")))
+        r.shape = shape->shape();
+    const auto number = [&](const char* name) -> std::optional<qint32> {
+        const std::optional<QVariant> v = valueOf(rs, name);
+        return v ? std::optional<qint32>(v->toInt()) : std::nullopt;
+    };
+    r.fields.name = valueOf(rs, "Name").value_or(QVariant()).toString();
+    r.fields.color = number("Color").value_or(0);
+    r.fields.idRec = number("IDRec");
+    r.fields.desc = valueOf(rs, "Desc").value_or(QVariant()).toString();
+    r.fields.day = number("Day");
+    r.fields.shadeType = number("ShadeType");
+    r.fields.shadeColor = number("ShadeColor");
+    if (const std::optional<QVariant> v = valueOf(rs, "Shading"))
+        r.fields.shading = v->toBool();
+    return r;
+}
+
 } // namespace
 
 RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layerName,
@@ -176,6 +203,19 @@ bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint32
     }
     GDALClose(ds);
     return removed;
+}
+
+std::optional<StoredRecord> readStoredRecord(const QString& folder, const QString& layerName,
+                                             qint32 idRec) {
+    try {
+        MapLayerPtr layer = OpenLayer(folder, layerName);
+        RecordsetPtr rs = layer ? layer->records() : nullptr;
+        if (!rs || !moveToKey(*rs, idRec))
+            return std::nullopt;
+        return readCurrent(*rs);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 int assignMissingRecordKeys(const QString& folder, const QString& layerName) {

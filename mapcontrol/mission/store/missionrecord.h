@@ -71,6 +71,19 @@ bool SetMissionRecordField(const QString& folder, const QString& layerName, qint
 // carries the key (nothing is deleted then). Never throws.
 bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint32 idRec);
 
+// One record as stored: its shape in the storage system and its fields (empty fields stay
+// empty: nullopt, or an empty text).
+struct StoredRecord {
+    ShapePtr shape;
+    MissionRecord fields;
+};
+
+// The record whose IDRec is `idRec` in `folder`/`layerName`, read through whichever back end
+// keeps the folder's layers; nullopt when the layer cannot be read or no record or more than
+// one carries the key. Never throws.
+std::optional<StoredRecord> readStoredRecord(const QString& folder, const QString& layerName,
+                                             qint32 idRec);
+
 // Gives every record of the layer without an IDRec (written by an older program or by hand)
 // a new negative key, so that each of its objects can be found again. Answers how many
 // records still lack a key: 0 when all have one, more when the layer cannot be written.
