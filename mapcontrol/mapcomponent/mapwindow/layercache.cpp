@@ -1,14 +1,19 @@
-// VectorCache: loading a vector layer's converted coordinates and its attribute columns.
+// VectorCache: reading a vector layer by the view, converting, keeping and dropping its pieces,
+// and reading their attribute columns.
 #include "mapcomponent/mapwindow/layercache.h"
 
 #include "mapcomponent/gdalsupport.h"
 #include "mapcomponent/recordsetimpl.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <proj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace fenmap::detail {
@@ -20,10 +25,57 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Attribute i of a feature is record-set field i + 2 (after Shape and FeatureId).
 constexpr int kFirstAttribute = 2;
 
+std::atomic<std::size_t> gMemoryLimit{std::size_t(256) << 20};
+std::atomic<qint64> gWholeReadLimit{qint64(1) << 20};
+
+bool meets(const Rectangle& a, const Rectangle& b) {
+    return a.left() <= b.right() && b.left() <= a.right() && a.bottom() <= b.top() &&
+           b.bottom() <= a.top();
+}
+
+bool contains(const Rectangle& outer, const Rectangle& inner) {
+    return outer.left() <= inner.left() && inner.right() <= outer.right() &&
+           outer.bottom() <= inner.bottom() && inner.top() <= outer.top();
+}
+
+Rectangle intersection(const Rectangle& a, const Rectangle& b) {
+    if (!meets(a, b)) {
+        return {};
+    }
+    return Rectangle(std::max(a.left(), b.left()), std::min(a.top(), b.top()),
+                     std::min(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
+}
+
+Rectangle grown(const Rectangle& r, double dx, double dy) {
+    return Rectangle(r.left() - dx, r.top() + dy, r.right() + dx, r.bottom() - dy);
+}
+
+// The parts of `r` outside `hole` (up to four strips).
+std::vector<Rectangle> minus(const Rectangle& r, const Rectangle& hole) {
+    if (!meets(r, hole)) {
+        return {r};
+    }
+    std::vector<Rectangle> out;
+    const Rectangle h = intersection(r, hole);
+    if (r.left() < h.left()) {
+        out.emplace_back(r.left(), r.top(), h.left(), r.bottom());
+    }
+    if (h.right() < r.right()) {
+        out.emplace_back(h.right(), r.top(), r.right(), r.bottom());
+    }
+    if (r.bottom() < h.bottom()) {
+        out.emplace_back(h.left(), h.bottom(), h.right(), r.bottom());
+    }
+    if (h.top() < r.top()) {
+        out.emplace_back(h.left(), r.top(), h.right(), h.top());
+    }
+    return out;
+}
+
 struct Reader {
     std::vector<double>& x;
     std::vector<double>& y;
-    std::vector<double> z;
+    std::vector<double>& z;
     std::vector<std::uint32_t>& partStart;
 
     void curve(const OGRSimpleCurve& c) {
@@ -91,193 +143,278 @@ struct TransformDeleter {
         OGRCoordinateTransformation::DestroyCT(t);
     }
 };
+using TransformPtr = std::unique_ptr<OGRCoordinateTransformation, TransformDeleter>;
 
-// Converts whole coordinate arrays from one system into another with a single PROJ call, in
-// the traditional GIS axis order (longitude or easting first) on both sides, as the layers
-// hold them. The operation is the one PROJ ranks first for the pair, as OGR's transformation
-// would choose; OGR's per-call overhead (axis swaps, unit scaling and checks done point by
-// point) made converting a whole layer half as slow again. ok[i] is 0 where a point did not
-// convert. False when PROJ cannot make the operation at all.
-bool transformArrays(const OGRSpatialReference& from, const OGRSpatialReference& to,
-                     std::vector<double>& x, std::vector<double>& y, std::vector<int>& ok) {
-    auto wktOf = [](const OGRSpatialReference& srs) {
-        char* text = nullptr;
-        const char* options[] = {"FORMAT=WKT2_2019", nullptr};
-        std::string wkt;
-        if (srs.exportToWkt(&text, options) == OGRERR_NONE && text) {
-            wkt = text;
-        }
-        CPLFree(text);
-        return wkt;
-    };
-    const std::string fromWkt = wktOf(from), toWkt = wktOf(to);
-    if (fromWkt.empty() || toWkt.empty()) {
-        return false;
-    }
-    PJ_CONTEXT* ctx = proj_context_create();
-    PJ* source = proj_create(ctx, fromWkt.c_str());
-    PJ* target = proj_create(ctx, toWkt.c_str());
-    PJ* raw = source && target
-                  ? proj_create_crs_to_crs_from_pj(ctx, source, target, nullptr, nullptr)
-                  : nullptr;
-    PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
-    const bool made = op != nullptr;
-    if (op) {
-        proj_trans_generic(op, PJ_FWD, x.data(), sizeof(double), x.size(), y.data(), sizeof(double),
-                           y.size(), nullptr, 0, 0, nullptr, 0, 0);
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            ok[i] = std::isfinite(x[i]) && std::isfinite(y[i]);
-        }
-    }
-    proj_destroy(op);
-    proj_destroy(raw);
-    proj_destroy(target);
-    proj_destroy(source);
-    proj_context_destroy(ctx);
-    return made;
+const OGRSpatialReference& srsOf(const CoordSys& cs) {
+    return *static_cast<const OGRSpatialReference*>(cs.ogrHandle());
 }
 
-} // namespace
-
-VectorCache::Key VectorCache::keyOf(const MapLayer& layer, const CoordSysPtr& mapCs) {
-    Key k;
-    k.dataset = layer.geoDataset().get();
-    k.layerCs = layer.coordinateSystem().get();
-    k.mapCs = mapCs.get();
-    if (layer.geoDataset()) {
-        const QFileInfo info(layer.geoDataset()->source());
-        if (info.exists()) {
-            k.modified = info.lastModified();
-            k.size = info.isDir() ? 0 : info.size();
-        }
+std::string wktOf(const OGRSpatialReference& srs) {
+    char* text = nullptr;
+    const char* options[] = {"FORMAT=WKT2_2019", nullptr};
+    std::string wkt;
+    if (srs.exportToWkt(&text, options) == OGRERR_NONE && text) {
+        wkt = text;
     }
-    return k;
+    CPLFree(text);
+    return wkt;
 }
 
-bool VectorCache::matches(const MapLayer& layer, const CoordSysPtr& mapCs) const {
-    return mLoaded && mKey == keyOf(layer, mapCs);
-}
-
-void VectorCache::clear() {
-    mLoaded = false;
-    mKey = Key();
-    mError.clear();
-    mFeatures.clear();
-    mX.clear();
-    mY.clear();
-    mPartStart.clear();
-    mColumns.clear();
-    mExtent = Rectangle();
-}
-
-bool VectorCache::load(const MapLayer& layer, const CoordSysPtr& mapCs) {
-    clear();
-    mKey = keyOf(layer, mapCs);
-    mLoaded = true; // a failed read is kept too, so a vanished file is not retried each pass
-    const GeoDatasetPtr dataset = layer.geoDataset();
-    if (!dataset) {
-        mError = QStringLiteral("The layer has no dataset.");
-        return false;
-    }
-    if (mKey.size < 0) {
-        mError = QStringLiteral("The data file %1 no longer exists.").arg(dataset->source());
-        return false;
-    }
-    auto opened = openLayer(*dataset, false);
-    if (!opened) {
-        mError = QStringLiteral("The data file %1 cannot be read.").arg(dataset->source());
-        return false;
-    }
-    mType = dataset->shapeType();
-    QuietErrors quiet;
-    OGRLayer* ogr = opened->layer;
-    ogr->ResetReading();
-    Reader reader{mX, mY, {}, mPartStart};
-    mPartStart.push_back(0);
-    const GIntBig expected = ogr->GetFeatureCount(FALSE);
-    if (expected > 0) {
-        mFeatures.reserve(static_cast<std::size_t>(expected));
-    }
-    for (auto& f : *ogr) {
-        if (!acceptsFeature(*dataset, *f)) {
-            continue;
+// Conversion of whole coordinate arrays from one system into another: one PROJ call in the
+// traditional GIS axis order (longitude or easting first) on both sides, as the layers hold
+// them, with the operation PROJ ranks first for the pair, as OGR's transformation would
+// choose (OGR's per-point overhead made converting a whole layer half as slow again); OGR's
+// transformation when PROJ cannot make the operation. Made once per pair of systems and used
+// under the cache's lock only (a PROJ context belongs to one thread at a time).
+class Converter {
+public:
+    Converter(const CoordSysPtr& from, const CoordSysPtr& to) {
+        if (!from || !to || from->isSame(*to)) {
+            mIdentity = true;
+            return;
         }
-        CachedFeature cf;
-        cf.fid = f->GetFID();
-        cf.firstPart = static_cast<std::uint32_t>(mPartStart.size() - 1);
-        const std::size_t firstPoint = mX.size();
-        reader.geometry(f->GetGeometryRef());
-        cf.partCount = static_cast<std::uint32_t>(mPartStart.size() - 1) - cf.firstPart;
-        double zMin = kNaN, zMax = kNaN, zSum = 0;
-        for (std::size_t i = firstPoint; i < mX.size(); ++i) {
-            const double z = reader.z[i];
-            zMin = std::isnan(zMin) ? z : std::min(zMin, z);
-            zMax = std::isnan(zMax) ? z : std::max(zMax, z);
-            zSum += z;
-        }
-        cf.zMin = zMin;
-        cf.zMax = zMax;
-        cf.zMean =
-            mX.size() > firstPoint ? zSum / static_cast<double>(mX.size() - firstPoint) : kNaN;
-        mFeatures.push_back(cf);
-    }
-
-    // Conversion into the map's system, point by point: a point outside the domain of the
-    // projection becomes NaN and is left out when drawing, the rest of the feature stays.
-    const CoordSysPtr layerCs = layer.coordinateSystem();
-    if (mapCs && layerCs && !mX.empty() && !layerCs->isSame(*mapCs)) {
-        std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> ct(
-            OGRCreateCoordinateTransformation(
-                static_cast<const OGRSpatialReference*>(layerCs->ogrHandle()),
-                static_cast<const OGRSpatialReference*>(mapCs->ogrHandle())));
-        if (!ct) {
-            mError = QStringLiteral("No conversion from %1 into %2.")
-                         .arg(layerCs->name(), mapCs->name());
-            mFeatures.clear();
-            return false;
-        }
-        std::vector<int> ok(mX.size(), 0);
-        const std::vector<double> sourceX = mX, sourceY = mY;
-        if (!transformArrays(*static_cast<const OGRSpatialReference*>(layerCs->ogrHandle()),
-                             *static_cast<const OGRSpatialReference*>(mapCs->ogrHandle()), mX, mY,
-                             ok)) {
-            ct->Transform(mX.size(), mX.data(), mY.data(), nullptr, ok.data());
-        }
+        mFromProjected = from->isProjected();
         // Transverse Mercator maps the far hemisphere too, beyond the poles and mirrored; a
         // feature reaching there is drawn as bands across the map. Only the hemisphere about
         // the central meridian is kept (GeoTIFF projection code 1).
-        const bool transverseMercator =
-            !layerCs->isProjected() && mapCs->isProjected() && mapCs->projectionType() == 1;
-        const double centralMeridian =
-            transverseMercator ? mapCs->parameter(ProjParm::NatOriginLong) : 0.0;
-        // Other projections taken beyond their domain can answer without an error and still
-        // fold a point back onto another place; such points do not come back on the inverse
-        // and are dropped.
+        mTransverseMercator =
+            !from->isProjected() && to->isProjected() && to->projectionType() == 1;
+        mCentralMeridian = mTransverseMercator ? to->parameter(ProjParm::NatOriginLong) : 0.0;
+        const std::string fromWkt = wktOf(srsOf(*from)), toWkt = wktOf(srsOf(*to));
+        if (!fromWkt.empty() && !toWkt.empty()) {
+            mCtx = proj_context_create();
+            PJ* source = proj_create(mCtx, fromWkt.c_str());
+            PJ* target = proj_create(mCtx, toWkt.c_str());
+            PJ* raw = source && target
+                          ? proj_create_crs_to_crs_from_pj(mCtx, source, target, nullptr, nullptr)
+                          : nullptr;
+            mOp = raw ? proj_normalize_for_visualization(mCtx, raw) : nullptr;
+            proj_destroy(raw);
+            proj_destroy(target);
+            proj_destroy(source);
+        }
+        if (!mOp) {
+            mForward.reset(OGRCreateCoordinateTransformation(&srsOf(*from), &srsOf(*to)));
+            if (mForward) {
+                mInverse.reset(mForward->GetInverse());
+            }
+        }
+    }
+    ~Converter() {
+        proj_destroy(mOp);
+        if (mCtx) {
+            proj_context_destroy(mCtx);
+        }
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool identity() const { return mIdentity; }
+    bool usable() const { return mIdentity || mOp || mForward; }
+
+    // Converts in place; a point outside the domain of the target, or one that does not come
+    // back on the inverse (a projection taken beyond its domain can fold a point onto another
+    // place without an error), becomes NaN.
+    void forward(std::vector<double>& x, std::vector<double>& y) {
+        if (mIdentity || x.empty()) {
+            return;
+        }
+        const std::vector<double> sourceX = x, sourceY = y;
+        std::vector<int> ok(x.size(), 1);
+        run(true, x, y, ok);
         std::vector<double> backX, backY;
-        std::vector<int> backOk(mX.size(), 1);
-        std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> inverse(
-            transverseMercator ? nullptr : ct->GetInverse());
-        if (inverse) {
-            backX = mX;
-            backY = mY;
-            inverse->Transform(backX.size(), backX.data(), backY.data(), nullptr, backOk.data());
+        std::vector<int> backOk(x.size(), 1);
+        if (!mTransverseMercator) {
+            backX = x;
+            backY = y;
+            run(false, backX, backY, backOk);
         } else {
             backX = sourceX;
             backY = sourceY;
         }
-        const double tolerance = layerCs->isProjected() ? 1e-3 : 1e-6; // metres, degrees
-        for (std::size_t i = 0; i < mX.size(); ++i) {
+        const double tolerance = mFromProjected ? 1e-3 : 1e-6; // metres, degrees
+        for (std::size_t i = 0; i < x.size(); ++i) {
             const bool back = backOk[i] && std::abs(backX[i] - sourceX[i]) <= tolerance &&
                               std::abs(backY[i] - sourceY[i]) <= tolerance;
-            const bool near = !transverseMercator ||
-                              std::abs(std::remainder(sourceX[i] - centralMeridian, 360.0)) < 90.0;
-            if (!ok[i] || !back || !near || !std::isfinite(mX[i]) || !std::isfinite(mY[i])) {
-                mX[i] = kNaN;
-                mY[i] = kNaN;
+            const bool near = !mTransverseMercator ||
+                              std::abs(std::remainder(sourceX[i] - mCentralMeridian, 360.0)) < 90.0;
+            if (!ok[i] || !back || !near || !std::isfinite(x[i]) || !std::isfinite(y[i])) {
+                x[i] = kNaN;
+                y[i] = kNaN;
             }
         }
     }
 
+    // Converts back (target to source); false when any point fails.
+    bool inverse(std::vector<double>& x, std::vector<double>& y) {
+        if (mIdentity) {
+            return true;
+        }
+        std::vector<int> ok(x.size(), 1);
+        run(false, x, y, ok);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (!ok[i] || !std::isfinite(x[i]) || !std::isfinite(y[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The box in the target's system of `r` (source system): its edges densified.
+    Rectangle box(const Rectangle& r, bool toTarget) {
+        std::vector<double> x, y;
+        constexpr int kSteps = 32;
+        for (int i = 0; i <= kSteps; ++i) {
+            const double f = static_cast<double>(i) / kSteps;
+            const double ex = r.left() + f * (r.right() - r.left());
+            const double ey = r.bottom() + f * (r.top() - r.bottom());
+            x.insert(x.end(), {ex, ex, r.left(), r.right()});
+            y.insert(y.end(), {r.bottom(), r.top(), ey, ey});
+        }
+        if (toTarget) {
+            forward(x, y);
+        } else if (!inverse(x, y)) {
+            return {};
+        }
+        double x0 = kNaN, y0 = kNaN, x1 = kNaN, y1 = kNaN;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (std::isfinite(x[i]) && std::isfinite(y[i])) {
+                x0 = std::isnan(x0) ? x[i] : std::min(x0, x[i]);
+                x1 = std::isnan(x1) ? x[i] : std::max(x1, x[i]);
+                y0 = std::isnan(y0) ? y[i] : std::min(y0, y[i]);
+                y1 = std::isnan(y1) ? y[i] : std::max(y1, y[i]);
+            }
+        }
+        return std::isnan(x0) ? Rectangle() : Rectangle(x0, y1, x1, y0);
+    }
+
+private:
+    void run(bool fwd, std::vector<double>& x, std::vector<double>& y, std::vector<int>& ok) {
+        if (mOp) {
+            proj_trans_generic(mOp, fwd ? PJ_FWD : PJ_INV, x.data(), sizeof(double), x.size(),
+                               y.data(), sizeof(double), y.size(), nullptr, 0, 0, nullptr, 0, 0);
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                ok[i] = std::isfinite(x[i]) && std::isfinite(y[i]);
+            }
+            return;
+        }
+        OGRCoordinateTransformation* ct = fwd ? mForward.get() : mInverse.get();
+        if (!ct) {
+            std::fill(ok.begin(), ok.end(), 0);
+            return;
+        }
+        ct->Transform(x.size(), x.data(), y.data(), nullptr, ok.data());
+    }
+
+    bool mIdentity = false;
+    bool mFromProjected = false;
+    bool mTransverseMercator = false;
+    double mCentralMeridian = 0;
+    PJ_CONTEXT* mCtx = nullptr;
+    PJ* mOp = nullptr;
+    TransformPtr mForward, mInverse;
+};
+
+// Extents of a shapefile's records from its .shx and .shp headers: the in-memory index of a
+// shapefile without a spatial index of its own. Record i is OGR feature i. Nothing is written.
+bool readShapefileBoxes(const QString& shpPath, std::vector<float>& boxes) {
+    const QString base = shpPath.left(shpPath.size() - 4);
+    const bool upper = shpPath.endsWith(QLatin1String(".SHP"));
+    QFile shx(base + (upper ? QLatin1String(".SHX") : QLatin1String(".shx")));
+    QFile shp(shpPath);
+    if (!shx.open(QIODevice::ReadOnly) || !shp.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray index = shx.readAll();
+    if (index.size() < 100) {
+        return false;
+    }
+    const qint64 shpSize = shp.size();
+    const uchar* data = shp.map(0, shpSize);
+    if (!data) {
+        return false;
+    }
+    const qint64 count = (index.size() - 100) / 8;
+    boxes.assign(static_cast<std::size_t>(count) * 4, std::numeric_limits<float>::quiet_NaN());
+    auto le = [&](qint64 at) {
+        double v;
+        std::memcpy(&v, data + at, sizeof v);
+        return qFromLittleEndian(v);
+    };
+    auto down = [](double v) { return std::nextafter(static_cast<float>(v), -INFINITY); };
+    auto up = [](double v) { return std::nextafter(static_cast<float>(v), INFINITY); };
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 offset =
+            2 * static_cast<qint64>(qFromBigEndian<quint32>(index.constData() + 100 + 8 * i));
+        const qint64 content = offset + 8; // after the record header
+        if (content + 4 > shpSize) {
+            continue;
+        }
+        const qint32 type = qFromLittleEndian<qint32>(data + content);
+        double x0, y0, x1, y1;
+        if (type == 1 || type == 11 || type == 21) {
+            if (content + 20 > shpSize) {
+                continue;
+            }
+            x0 = x1 = le(content + 4);
+            y0 = y1 = le(content + 12);
+        } else if (type != 0) {
+            if (content + 36 > shpSize) {
+                continue;
+            }
+            x0 = le(content + 4);
+            y0 = le(content + 12);
+            x1 = le(content + 20);
+            y1 = le(content + 28);
+        } else {
+            continue;
+        }
+        float* b = boxes.data() + 4 * i;
+        b[0] = down(x0);
+        b[1] = down(y0);
+        b[2] = up(x1);
+        b[3] = up(y1);
+    }
+    shp.unmap(const_cast<uchar*>(data));
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The open source of a cache
+
+struct VectorCache::Source {
+    GeoDatasetPtr dataset;
+    std::optional<OpenedLayer> opened;
+    bool fastFilter = false; // the source has a spatial index of its own
+    bool indexTried = false;
+    std::vector<float> boxes; // in-memory index: per feature id its extent (layer system)
+    std::unique_ptr<Converter> toMap;
+    Rectangle layerExtent; // layer system
+};
+
+// ---------------------------------------------------------------------------------------------
+// LayerPiece
+
+std::size_t LayerPiece::bytes() const {
+    std::size_t n = sizeof(LayerPiece) + mFeatures.capacity() * sizeof(CachedFeature) +
+                    (mX.capacity() + mY.capacity()) * sizeof(double) +
+                    mPartStart.capacity() * sizeof(std::uint32_t);
+    std::lock_guard guard(mColumnLock);
+    for (const auto& [name, col] : mColumns) {
+        if (col) {
+            n += col->number.capacity() * sizeof(double) + col->text.capacity() * sizeof(QString);
+            for (const QString& t : col->text) {
+                n += static_cast<std::size_t>(t.size()) * 2;
+            }
+        }
+    }
+    return n;
+}
+
+void LayerPiece::finish() {
+    mExtent = Rectangle();
     for (CachedFeature& cf : mFeatures) {
         double x0 = kNaN, y0 = kNaN, x1 = kNaN, y1 = kNaN;
         const std::uint32_t from = mPartStart[cf.firstPart];
@@ -304,21 +441,17 @@ bool VectorCache::load(const MapLayer& layer, const CoordSysPtr& mapCs) {
             mExtent = mExtent.united(Rectangle(x0, y1, x1, y0));
         }
     }
-    return true;
 }
 
-const Column* VectorCache::column(const MapLayer& layer, const QString& field) {
+const Column* LayerPiece::column(const QString& field) const {
     const QString key = field.toLower();
+    std::lock_guard guard(mColumnLock);
     if (auto it = mColumns.find(key); it != mColumns.end()) {
         return it->second ? &*it->second : nullptr;
     }
     std::optional<Column>& slot = mColumns[key];
-    const GeoDatasetPtr dataset = layer.geoDataset();
-    if (!dataset || mFeatures.empty()) {
-        if (dataset && key == QLatin1String("featureid")) {
-            slot.emplace();
-        }
-        return slot ? &*slot : nullptr;
+    if (!mDataset) {
+        return nullptr;
     }
     Column col;
     col.text.resize(mFeatures.size());
@@ -331,7 +464,7 @@ const Column* VectorCache::column(const MapLayer& layer, const QString& field) {
         slot = std::move(col);
         return &*slot;
     }
-    auto opened = openLayer(*dataset, false);
+    auto opened = openLayer(*mDataset, false);
     if (!opened) {
         return nullptr;
     }
@@ -350,7 +483,7 @@ const Column* VectorCache::column(const MapLayer& layer, const QString& field) {
     }
     // Only this field is needed; shapefiles then skip the geometry too (the CAD kinds need it
     // to tell their features apart).
-    if (dataset->kind() == DatasetKind::Shapefile || dataset->kind() == DatasetKind::Coverage) {
+    if (mDataset->kind() == DatasetKind::Shapefile || mDataset->kind() == DatasetKind::Coverage) {
         std::vector<const char*> ignored;
         for (int i = 0; i < defn->GetFieldCount(); ++i) {
             if (i != index) {
@@ -361,11 +494,29 @@ const Column* VectorCache::column(const MapLayer& layer, const QString& field) {
         ignored.push_back(nullptr);
         ogr->SetIgnoredFields(ignored.data());
     }
+    auto store = [&](std::size_t at, const OGRFeature& f) {
+        const QVariant v = fieldValue(f, index + kFirstAttribute, opened->logical);
+        col.text[at] = valueText(v);
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        col.number[at] = ok && !v.isNull() ? d : kNaN;
+    };
+    if (!mWhole) {
+        // A piece of the layer: its features one by one.
+        for (std::size_t i = 0; i < mFeatures.size(); ++i) {
+            std::unique_ptr<OGRFeature> f(ogr->GetFeature(mFeatures[i].fid));
+            if (f) {
+                store(i, *f);
+            }
+        }
+        slot = std::move(col);
+        return &*slot;
+    }
     ogr->ResetReading();
     std::size_t pos = 0;
     std::map<qint64, std::size_t> byFid; // built only if the order differs from the first read
     for (auto& f : *ogr) {
-        if (!acceptsFeature(*dataset, *f)) {
+        if (!acceptsFeature(*mDataset, *f)) {
             continue;
         }
         std::size_t slotIndex = pos;
@@ -382,15 +533,452 @@ const Column* VectorCache::column(const MapLayer& layer, const QString& field) {
             }
             slotIndex = it->second;
         }
-        const QVariant v = fieldValue(*f, index + kFirstAttribute, opened->logical);
-        col.text[slotIndex] = valueText(v);
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        col.number[slotIndex] = ok && !v.isNull() ? d : kNaN;
+        store(slotIndex, *f);
         ++pos;
     }
     slot = std::move(col);
     return &*slot;
+}
+
+// ---------------------------------------------------------------------------------------------
+// VectorCache
+
+VectorCache::VectorCache() = default;
+VectorCache::~VectorCache() = default;
+
+void VectorCache::setMemoryLimit(std::size_t bytes) {
+    gMemoryLimit = bytes;
+}
+
+std::size_t VectorCache::memoryLimit() {
+    return gMemoryLimit;
+}
+
+void VectorCache::setWholeReadLimit(qint64 bytes) {
+    gWholeReadLimit = bytes;
+}
+
+qint64 VectorCache::wholeReadLimit() {
+    return gWholeReadLimit;
+}
+
+VectorCache::Key VectorCache::keyOf(const MapLayer& layer) {
+    Key k;
+    k.dataset = layer.geoDataset().get();
+    k.layerCs = layer.coordinateSystem().get();
+    if (layer.geoDataset()) {
+        const QFileInfo info(layer.geoDataset()->source());
+        if (info.exists()) {
+            k.modified = info.lastModified();
+            k.size = info.isDir() ? 0 : info.size();
+        }
+    }
+    return k;
+}
+
+void VectorCache::resetLocked() {
+    mKeyed = false;
+    mKey = Key();
+    mMapCs.reset();
+    mError.clear();
+    mPieces.clear();
+    mCovered.clear();
+    mComplete = false;
+    mFids.clear();
+    mExtent.reset();
+    mSource.reset();
+}
+
+void VectorCache::clear() {
+    std::lock_guard guard(mLock);
+    resetLocked();
+}
+
+QString VectorCache::error() const {
+    std::lock_guard guard(mLock);
+    return mError;
+}
+
+std::size_t VectorCache::bytesKept() const {
+    std::lock_guard guard(mLock);
+    std::size_t n = 0;
+    for (const auto& p : mPieces) {
+        n += p->bytes();
+    }
+    return n;
+}
+
+std::uint64_t VectorCache::featuresRead() const {
+    std::lock_guard guard(mLock);
+    return mRead;
+}
+
+bool VectorCache::complete() const {
+    std::lock_guard guard(mLock);
+    return mComplete;
+}
+
+std::vector<PiecePtr> VectorCache::pieces(const Rectangle& view) const {
+    std::lock_guard guard(mLock);
+    std::vector<PiecePtr> out;
+    for (const auto& p : mPieces) {
+        if (view.isEmpty() || (!p->extent().isEmpty() && meets(p->extent(), view))) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+// Converts the kept pieces into a new map system. A piece with a point that did not convert
+// into the old system is dropped (and read again when drawn), since the point cannot be had
+// from what is kept.
+bool VectorCache::convertKeptLocked(const CoordSysPtr& mapCs) {
+    Converter change(mMapCs, mapCs);
+    if (!change.usable()) {
+        return false;
+    }
+    std::vector<std::shared_ptr<LayerPiece>> kept;
+    for (const auto& old : mPieces) {
+        if (std::any_of(old->mX.begin(), old->mX.end(), [](double v) { return std::isnan(v); })) {
+            for (const CachedFeature& f : old->mFeatures) {
+                mFids.erase(f.fid);
+            }
+            mComplete = false;
+            mCovered.clear(); // what the dropped piece held is read again
+            continue;
+        }
+        auto piece = std::make_shared<LayerPiece>();
+        piece->mDataset = old->mDataset;
+        piece->mType = old->mType;
+        piece->mWhole = old->mWhole;
+        piece->mFeatures = old->mFeatures;
+        piece->mPartStart = old->mPartStart;
+        piece->mX = old->mX;
+        piece->mY = old->mY;
+        change.forward(piece->mX, piece->mY);
+        piece->finish();
+        kept.push_back(std::move(piece));
+    }
+    mPieces = std::move(kept);
+    mMapCs = mapCs;
+    mExtent.reset();
+    if (mSource) {
+        mSource->toMap.reset();
+    }
+    return true;
+}
+
+bool VectorCache::prepare(const MapLayer& layer, const CoordSysPtr& mapCs, const Rectangle& view) {
+    std::lock_guard guard(mLock);
+    const Key key = keyOf(layer);
+    if (!mKeyed || !(key == mKey)) {
+        resetLocked();
+        mKey = key;
+        mKeyed = true;
+        mMapCs = mapCs;
+    } else if (!mError.isEmpty()) {
+        return false; // a failed read is kept, so a vanished file is not retried each pass
+    } else if (mMapCs.get() != mapCs.get()) {
+        const bool same = mMapCs && mapCs ? mMapCs->isSame(*mapCs) : !mMapCs && !mapCs;
+        if (same) {
+            mMapCs = mapCs;
+        } else if (!convertKeptLocked(mapCs)) {
+            resetLocked();
+            mKey = key;
+            mKeyed = true;
+            mMapCs = mapCs;
+        }
+    }
+
+    const GeoDatasetPtr dataset = layer.geoDataset();
+    if (!dataset) {
+        mError = QStringLiteral("The layer has no dataset.");
+        return false;
+    }
+    if (mKey.size < 0) {
+        mError = QStringLiteral("The data file %1 no longer exists.").arg(dataset->source());
+        return false;
+    }
+    if (!mSource) {
+        mSource = std::make_unique<Source>();
+        mSource->dataset = dataset;
+        mSource->opened = openLayer(*dataset, false);
+        if (!mSource->opened) {
+            mError = QStringLiteral("The data file %1 cannot be read.").arg(dataset->source());
+            return false;
+        }
+        QuietErrors quiet;
+        OGRLayer* ogr = mSource->opened->layer;
+        mSource->fastFilter = ogr->TestCapability(OLCFastSpatialFilter);
+        const Rectangle e = layer.extent();
+        mSource->layerExtent = e;
+        // Geometry only: the attributes are read by the pieces' columns when a renderer or a
+        // label asks for them.
+        OGRFeatureDefn* defn = ogr->GetLayerDefn();
+        std::vector<const char*> ignored;
+        for (int i = 0; i < defn->GetFieldCount(); ++i) {
+            ignored.push_back(defn->GetFieldDefn(i)->GetNameRef());
+        }
+        ignored.push_back(nullptr);
+        ogr->SetIgnoredFields(ignored.data());
+    }
+    if (!mSource->toMap) {
+        mSource->toMap = std::make_unique<Converter>(layer.coordinateSystem(), mapCs);
+        if (!mSource->toMap->usable()) {
+            mError = QStringLiteral("No conversion from %1 into %2.")
+                         .arg(layer.coordinateSystem()->name(), mapCs->name());
+            mSource->toMap.reset();
+            return false;
+        }
+    }
+    if (mComplete) {
+        return true;
+    }
+
+    // The window in the layer's system: the view's edges converted back, with a margin for
+    // the curvature between the samples. The whole layer when that fails, when the view holds
+    // the layer, or when the layer is small.
+    Rectangle window;
+    bool whole = view.isEmpty() || mKey.size < wholeReadLimit();
+    if (!whole) {
+        window = mSource->toMap->box(view, false);
+        if (window.isEmpty()) {
+            whole = true;
+        } else {
+            const double m = 0.01 * std::max(window.width(), window.height());
+            window = grown(window, m, m);
+            whole = !mSource->layerExtent.isEmpty() && contains(window, mSource->layerExtent);
+        }
+    }
+    if (whole) {
+        if (!readLocked(Rectangle(), true)) {
+            return false;
+        }
+        mComplete = true;
+        mCovered.clear();
+        return true;
+    }
+    if (std::any_of(mCovered.begin(), mCovered.end(),
+                    [&](const Rectangle& c) { return contains(c, window); })) {
+        return true;
+    }
+    // Only what the kept windows do not cover: the window less the kept window it overlaps
+    // most (a pan leaves strips along the edges).
+    std::vector<Rectangle> toRead{window};
+    double best = 0;
+    for (const Rectangle& c : mCovered) {
+        const Rectangle i = intersection(c, window);
+        const double area = i.width() * i.height();
+        if (area > best) {
+            best = area;
+            toRead = minus(window, c);
+        }
+    }
+    for (const Rectangle& r : toRead) {
+        if (std::any_of(mCovered.begin(), mCovered.end(),
+                        [&](const Rectangle& c) { return contains(c, r); })) {
+            continue;
+        }
+        if (!readLocked(r, false)) {
+            return false;
+        }
+    }
+    std::erase_if(mCovered, [&](const Rectangle& c) { return contains(window, c); });
+    mCovered.push_back(window);
+    evictLocked(view);
+    return true;
+}
+
+// Reads the features meeting `window` (layer system) that are not kept yet into a new piece.
+bool VectorCache::readLocked(const Rectangle& window, bool whole) {
+    Source& src = *mSource;
+    const GeoDataset& dataset = *src.dataset;
+    OGRLayer* ogr = src.opened->layer;
+    QuietErrors quiet;
+    auto piece = std::make_shared<LayerPiece>();
+    piece->mDataset = src.dataset;
+    piece->mType = dataset.shapeType();
+    piece->mWhole = whole && mPieces.empty();
+    std::vector<double> z;
+    Reader reader{piece->mX, piece->mY, z, piece->mPartStart};
+
+    auto take = [&](OGRFeature& f) {
+        const qint64 fid = f.GetFID();
+        if (!acceptsFeature(dataset, f) || mFids.count(fid)) {
+            return;
+        }
+        ++mRead;
+        mFids.insert(fid);
+        CachedFeature cf;
+        cf.fid = fid;
+        cf.firstPart = static_cast<std::uint32_t>(piece->mPartStart.size() - 1);
+        const std::size_t firstPoint = piece->mX.size();
+        reader.geometry(f.GetGeometryRef());
+        cf.partCount = static_cast<std::uint32_t>(piece->mPartStart.size() - 1) - cf.firstPart;
+        double zMin = kNaN, zMax = kNaN, zSum = 0;
+        for (std::size_t i = firstPoint; i < piece->mX.size(); ++i) {
+            zMin = std::isnan(zMin) ? z[i] : std::min(zMin, z[i]);
+            zMax = std::isnan(zMax) ? z[i] : std::max(zMax, z[i]);
+            zSum += z[i];
+        }
+        cf.zMin = zMin;
+        cf.zMax = zMax;
+        cf.zMean = piece->mX.size() > firstPoint
+                       ? zSum / static_cast<double>(piece->mX.size() - firstPoint)
+                       : kNaN;
+        piece->mFeatures.push_back(cf);
+    };
+
+    // A shapefile without an index of its own gets one in memory, from its headers.
+    if (!whole && !src.fastFilter && !src.indexTried && dataset.kind() == DatasetKind::Shapefile &&
+        dataset.source().endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
+        src.indexTried = true;
+        if (!readShapefileBoxes(dataset.source(), src.boxes)) {
+            src.boxes.clear();
+        }
+    }
+    if (whole) {
+        ogr->SetSpatialFilter(nullptr);
+        ogr->ResetReading();
+        const GIntBig expected = ogr->GetFeatureCount(FALSE);
+        if (expected > 0) {
+            piece->mFeatures.reserve(static_cast<std::size_t>(expected));
+        }
+        for (auto& f : *ogr) {
+            take(*f);
+        }
+    } else if (!src.boxes.empty()) {
+        const float x0 = static_cast<float>(window.left()), x1 = static_cast<float>(window.right());
+        const float y0 = static_cast<float>(window.bottom()), y1 = static_cast<float>(window.top());
+        const std::size_t n = src.boxes.size() / 4;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float* b = src.boxes.data() + 4 * i;
+            // NaN boxes (null shapes) fail every comparison and are skipped.
+            if (b[0] <= x1 && x0 <= b[2] && b[1] <= y1 && y0 <= b[3] &&
+                !mFids.count(static_cast<qint64>(i))) {
+                std::unique_ptr<OGRFeature> f(ogr->GetFeature(static_cast<GIntBig>(i)));
+                if (f) {
+                    take(*f);
+                }
+            }
+        }
+    } else {
+        ogr->SetSpatialFilterRect(window.left(), window.bottom(), window.right(), window.top());
+        ogr->ResetReading();
+        for (auto& f : *ogr) {
+            take(*f);
+        }
+        ogr->SetSpatialFilter(nullptr);
+    }
+    mSource->toMap->forward(piece->mX, piece->mY);
+    piece->finish();
+    if (!piece->mFeatures.empty()) {
+        mPieces.push_back(std::move(piece));
+    }
+    mExtent.reset();
+    return true;
+}
+
+// Past the memory bound, features far from the view (more than a view's size beyond it)
+// are dropped; the windows kept as covered shrink to the view's.
+void VectorCache::evictLocked(const Rectangle& view) {
+    std::size_t total = 0;
+    for (const auto& p : mPieces) {
+        total += p->bytes();
+    }
+    if (total <= memoryLimit() || view.isEmpty()) {
+        return;
+    }
+    const Rectangle keep = grown(view, view.width(), view.height());
+    std::vector<std::shared_ptr<LayerPiece>> kept;
+    for (const auto& old : mPieces) {
+        if (!old->extent().isEmpty() && contains(keep, old->extent())) {
+            kept.push_back(old);
+            continue;
+        }
+        auto piece = std::make_shared<LayerPiece>();
+        piece->mDataset = old->mDataset;
+        piece->mType = old->mType;
+        for (const CachedFeature& f : old->mFeatures) {
+            const bool near = !std::isnan(f.minX) && f.minX <= keep.right() &&
+                              keep.left() <= f.maxX && f.minY <= keep.top() &&
+                              keep.bottom() <= f.maxY;
+            if (!near) {
+                mFids.erase(f.fid);
+                continue;
+            }
+            CachedFeature cf = f;
+            cf.firstPart = static_cast<std::uint32_t>(piece->mPartStart.size() - 1);
+            for (std::uint32_t part = f.firstPart; part < f.firstPart + f.partCount; ++part) {
+                const std::uint32_t from = old->mPartStart[part], to = old->mPartStart[part + 1];
+                piece->mX.insert(piece->mX.end(), old->mX.begin() + from, old->mX.begin() + to);
+                piece->mY.insert(piece->mY.end(), old->mY.begin() + from, old->mY.begin() + to);
+                piece->mPartStart.push_back(static_cast<std::uint32_t>(piece->mX.size()));
+            }
+            piece->mFeatures.push_back(cf);
+        }
+        if (!piece->mFeatures.empty()) {
+            piece->mFeatures.shrink_to_fit();
+            piece->mX.shrink_to_fit();
+            piece->mY.shrink_to_fit();
+            piece->mPartStart.shrink_to_fit();
+            piece->finish();
+            kept.push_back(std::move(piece));
+        }
+    }
+    mPieces = std::move(kept);
+    mComplete = false;
+    // What stays covered: the view's own window (features meeting it lie within `keep`).
+    const Rectangle inner = mSource->toMap->box(view, false);
+    std::vector<Rectangle> covered;
+    for (const Rectangle& c : mCovered) {
+        const Rectangle i = inner.isEmpty() ? Rectangle() : intersection(c, inner);
+        if (!i.isEmpty()) {
+            covered.push_back(i);
+        }
+    }
+    mCovered = std::move(covered);
+}
+
+Rectangle VectorCache::extent(const MapLayer& layer, const CoordSysPtr& mapCs) {
+    {
+        std::lock_guard guard(mLock);
+        if (mKeyed && keyOf(layer) == mKey && mMapCs.get() == mapCs.get()) {
+            if (mComplete) {
+                Rectangle r;
+                for (const auto& p : mPieces) {
+                    if (!p->extent().isEmpty()) {
+                        r = r.united(p->extent());
+                    }
+                }
+                return r;
+            }
+            if (mExtent) {
+                return *mExtent;
+            }
+        }
+    }
+    // A small layer is read whole for its exact extent; a large one answers its own extent
+    // converted, without reading its features.
+    if (keyOf(layer).size < wholeReadLimit()) {
+        if (!prepare(layer, mapCs, Rectangle())) {
+            return {};
+        }
+        return extent(layer, mapCs);
+    }
+    const Rectangle own = layer.extent();
+    if (own.isEmpty()) {
+        return {};
+    }
+    Converter toMap(layer.coordinateSystem(), mapCs);
+    const Rectangle r = toMap.identity() ? own
+                        : toMap.usable() ? toMap.box(own, true)
+                                         : Rectangle();
+    std::lock_guard guard(mLock);
+    if (mKeyed && keyOf(layer) == mKey && mMapCs.get() == mapCs.get()) {
+        mExtent = r;
+    }
+    return r;
 }
 
 } // namespace fenmap::detail
