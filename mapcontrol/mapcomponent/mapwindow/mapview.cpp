@@ -8,21 +8,27 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegion>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <set>
 
 namespace fenmap {
 
 namespace detail {
 
+// A layer of the map. A drawing works on a copy of it (the symbol and renderer copied, the
+// kept data shared), so the layer list, symbols and renderers may change while it runs.
 struct LayerEntry {
     LayerPtr layer;
     Symbol symbol;
     RendererPtr renderer;
-    VectorCache cache;
+    std::shared_ptr<VectorCache> cache = std::make_shared<VectorCache>();
     QString error;
 };
 
@@ -37,6 +43,9 @@ struct DrawPass {
     std::vector<QRectF> exposed; // when set, only these device rectangles need drawing
     std::vector<QRectF> occupied;
     std::set<QString> placedTexts;
+    const std::atomic<bool>* cancel = nullptr; // set when a newer drawing replaced this one
+
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
     QPointF toDevice(double x, double y) const {
         return {target.left() + (x - shown.left()) / upp, target.top() + (shown.top() - y) / upp};
@@ -69,6 +78,7 @@ struct DrawPass {
 using detail::CachedFeature;
 using detail::DrawPass;
 using detail::LayerEntry;
+using detail::LayerPiece;
 using detail::VectorCache;
 
 namespace {
@@ -118,7 +128,6 @@ bool usesLabels(const LayerEntry& e) {
 
 MapView::MapView(QObject* parent) : QObject(parent) {}
 
-MapView::~MapView() = default;
 
 void MapView::touch() {
     ++mGeneration;
@@ -230,7 +239,7 @@ QString MapView::layerError(int index) const {
 void MapView::invalidate(int index) {
     for (int i = 0; i < layerCount(); ++i) {
         if (index < 0 || i == index) {
-            mLayers[static_cast<std::size_t>(i)]->cache.clear();
+            mLayers[static_cast<std::size_t>(i)]->cache = std::make_shared<VectorCache>();
         }
     }
     touch();
@@ -310,10 +319,7 @@ Rectangle MapView::fullExtent() const {
     for (const auto& e : mLayers) {
         Rectangle r;
         if (auto* vector = dynamic_cast<const MapLayer*>(e->layer.get())) {
-            if (!e->cache.matches(*vector, mCoordSys)) {
-                e->cache.load(*vector, mCoordSys);
-            }
-            r = e->cache.extent();
+            r = e->cache->extent(*vector, mCoordSys);
         } else {
             r = e->layer->extent();
             const CoordSysPtr cs = e->layer->coordinateSystem();
@@ -380,7 +386,7 @@ namespace {
 // Which symbol a feature gets under the layer's drawing rule; null: not drawn.
 class SymbolChooser {
 public:
-    SymbolChooser(LayerEntry& e, const MapLayer& layer) : mEntry(e) {
+    SymbolChooser(const LayerEntry& e, const LayerPiece& piece) : mEntry(e) {
         const Renderer* r = e.renderer.get();
         if (!r) {
             return;
@@ -389,13 +395,13 @@ public:
         case RendererKind::ValueMap: {
             const auto* vm = static_cast<const ValueMapRenderer*>(r);
             mValueMap = vm;
-            mColumn = e.cache.column(layer, vm->field());
+            mColumn = piece.column(vm->field());
             break;
         }
         case RendererKind::ClassBreaks: {
             const auto* cb = static_cast<const ClassBreaksRenderer*>(r);
             mBreaks = cb;
-            mColumn = e.cache.column(layer, cb->field());
+            mColumn = piece.column(cb->field());
             break;
         }
         case RendererKind::Z:
@@ -439,7 +445,7 @@ public:
     }
 
 private:
-    LayerEntry& mEntry;
+    const LayerEntry& mEntry;
     const ValueMapRenderer* mValueMap = nullptr;
     const ClassBreaksRenderer* mBreaks = nullptr;
     const ZRenderer* mZ = nullptr;
@@ -449,9 +455,8 @@ private:
 
 // Draws the features of a cached layer; the painter's pen and brush are set only when the
 // symbol changes.
-void drawFeatures(DrawPass& pass, LayerEntry& e, const MapLayer& layer) {
-    VectorCache& cache = e.cache;
-    SymbolChooser chooser(e, layer);
+void drawFeatures(DrawPass& pass, const LayerEntry& e, const LayerPiece& cache) {
+    SymbolChooser chooser(e, cache);
     QPainter& p = *pass.painter;
     const detail::DeviceTransform t = pass.transform();
     const QRectF guard = pass.guard();
@@ -463,6 +468,9 @@ void drawFeatures(DrawPass& pass, LayerEntry& e, const MapLayer& layer) {
     const ShapeType type = cache.shapeType();
     detail::PathBuilder builder;
     for (std::size_t i = 0; i < features.size(); ++i) {
+        if (i % 256 == 0 && pass.cancelled()) {
+            return;
+        }
         const CachedFeature& f = features[i];
         if (std::isnan(f.minX)) {
             continue;
@@ -516,7 +524,7 @@ void drawFeatures(DrawPass& pass, LayerEntry& e, const MapLayer& layer) {
 
 // A point inside a polygon feature to hang its label on: the centroid of its largest ring
 // when that lies inside, else the middle of the widest inside span on the centroid's row.
-QPointF labelPointOf(const VectorCache& cache, const CachedFeature& f) {
+QPointF labelPointOf(const LayerPiece& cache, const CachedFeature& f) {
     const auto& xs = cache.xs();
     const auto& ys = cache.ys();
     const auto& parts = cache.partStart();
@@ -537,7 +545,7 @@ QPointF labelPointOf(const VectorCache& cache, const CachedFeature& f) {
 }
 
 // The longest part of a line feature, as device points.
-QPolygonF longestPart(const DrawPass& pass, const VectorCache& cache, const CachedFeature& f) {
+QPolygonF longestPart(const DrawPass& pass, const LayerPiece& cache, const CachedFeature& f) {
     QPolygonF bestLine;
     double bestLength = -1;
     const auto& parts = cache.partStart();
@@ -562,7 +570,7 @@ QPolygonF longestPart(const DrawPass& pass, const VectorCache& cache, const Cach
     return bestLine;
 }
 
-QPointF anchorOf(const DrawPass& pass, const VectorCache& cache, const CachedFeature& f) {
+QPointF anchorOf(const DrawPass& pass, const LayerPiece& cache, const CachedFeature& f) {
     switch (cache.shapeType()) {
     case ShapeType::Polygon: {
         const QPointF m = labelPointOf(cache, f);
@@ -592,21 +600,22 @@ QFont fontFor(const DrawPass& pass, const TextSymbol& ts) {
     return font;
 }
 
-void drawStandardLabels(DrawPass& pass, LayerEntry& e, const MapLayer& layer,
-                        const LabelRenderer& r) {
-    VectorCache& cache = e.cache;
-    const detail::Column* texts = cache.column(layer, r.field());
+void drawStandardLabels(DrawPass& pass, const LayerPiece& cache, const LabelRenderer& r,
+                        std::set<QString>& seen) {
+    const detail::Column* texts = cache.column(r.field());
     if (!texts) {
         return;
     }
     const detail::Column* dx =
-        r.xOffsetField().isEmpty() ? nullptr : cache.column(layer, r.xOffsetField());
+        r.xOffsetField().isEmpty() ? nullptr : cache.column(r.xOffsetField());
     const detail::Column* dy =
-        r.yOffsetField().isEmpty() ? nullptr : cache.column(layer, r.yOffsetField());
+        r.yOffsetField().isEmpty() ? nullptr : cache.column(r.yOffsetField());
     const QFont font = fontFor(pass, r.symbol());
-    std::set<QString> seen;
     const auto& features = cache.features();
     for (std::size_t i = 0; i < features.size(); ++i) {
+        if (i % 64 == 0 && pass.cancelled()) {
+            return;
+        }
         const CachedFeature& f = features[i];
         const QString& text = texts->text[i];
         if (text.isEmpty() || std::isnan(f.minX)) {
@@ -639,10 +648,9 @@ void drawStandardLabels(DrawPass& pass, LayerEntry& e, const MapLayer& layer,
     }
 }
 
-void drawPlacedLabels(DrawPass& pass, LayerEntry& e, const MapLayer& layer, const LabelPlacer& r,
+void drawPlacedLabels(DrawPass& pass, const LayerPiece& cache, const LabelPlacer& r,
                       std::vector<PlacedLabel>& placed) {
-    VectorCache& cache = e.cache;
-    const detail::Column* texts = cache.column(layer, r.field());
+    const detail::Column* texts = cache.column(r.field());
     if (!texts) {
         return;
     }
@@ -653,6 +661,9 @@ void drawPlacedLabels(DrawPass& pass, LayerEntry& e, const MapLayer& layer, cons
     const bool polygons = cache.shapeType() == ShapeType::Polygon;
     const auto& features = cache.features();
     for (std::size_t i = 0; i < features.size(); ++i) {
+        if (i % 64 == 0 && pass.cancelled()) {
+            return;
+        }
         const CachedFeature& f = features[i];
         const QString& text = texts->text[i];
         if (text.isEmpty() || std::isnan(f.minX)) {
@@ -731,33 +742,81 @@ void drawImageLayer(DrawPass& pass, const ImageLayer& layer, const CoordSysPtr& 
 
 } // namespace
 
-void MapView::drawLayers(DrawPass& pass) {
-    mPlaced.clear();
-    QPainter& p = *pass.painter;
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    for (int i = layerCount() - 1; i >= 0; --i) {
-        LayerEntry& e = *mLayers[static_cast<std::size_t>(i)];
-        e.error.clear();
+namespace {
+
+std::mutex gHookLock;
+std::function<void(const Layer&)> gLayerDrawHook;
+
+RendererPtr copyOf(const RendererPtr& r) {
+    if (!r) {
+        return nullptr;
+    }
+    switch (r->kind()) {
+    case RendererKind::ValueMap:
+        return std::make_shared<ValueMapRenderer>(static_cast<const ValueMapRenderer&>(*r));
+    case RendererKind::ClassBreaks:
+        return std::make_shared<ClassBreaksRenderer>(static_cast<const ClassBreaksRenderer&>(*r));
+    case RendererKind::Z:
+        return std::make_shared<ZRenderer>(static_cast<const ZRenderer&>(*r));
+    case RendererKind::Label:
+        return std::make_shared<LabelRenderer>(static_cast<const LabelRenderer&>(*r));
+    case RendererKind::LabelPlacer:
+        return std::make_shared<LabelPlacer>(static_cast<const LabelPlacer&>(*r));
+    }
+    return nullptr;
+}
+
+// What a drawing reads of the layers: the visible ones, bottom first, with copies of their
+// symbols and renderers (another thread may change the originals meanwhile).
+std::vector<LayerEntry> snapshotOf(const std::vector<std::unique_ptr<LayerEntry>>& layers) {
+    std::vector<LayerEntry> copy;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        const LayerEntry& e = **it;
         if (!e.layer->visible()) {
             continue;
         }
+        copy.push_back({e.layer, e.symbol, copyOf(e.renderer), e.cache, QString()});
+    }
+    return copy;
+}
+
+// Draws the layers of a snapshot; uses nothing else of the view, so it may run in any thread.
+void drawLayers(DrawPass& pass, std::vector<LayerEntry>& layers, const CoordSysPtr& mapCs,
+                std::vector<PlacedLabel>& placed) {
+    QPainter& p = *pass.painter;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (LayerEntry& e : layers) {
+        if (pass.cancelled()) {
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(gHookLock);
+            if (gLayerDrawHook) {
+                gLayerDrawHook(*e.layer);
+            }
+        }
         p.save();
         if (auto* image = dynamic_cast<const ImageLayer*>(e.layer.get())) {
-            drawImageLayer(pass, *image, mCoordSys, e.error);
+            drawImageLayer(pass, *image, mapCs, e.error);
         } else if (auto* vector = dynamic_cast<const MapLayer*>(e.layer.get())) {
-            if (!e.cache.matches(*vector, mCoordSys)) {
-                e.cache.load(*vector, mCoordSys);
+            if (!e.cache->prepare(*vector, mapCs, pass.shown)) {
+                e.error = e.cache->error();
             }
-            e.error = e.cache.error();
             if (e.error.isEmpty()) {
-                drawFeatures(pass, e, *vector);
-                if (e.renderer && e.renderer->kind() == RendererKind::Label) {
-                    drawStandardLabels(pass, e, *vector,
-                                       static_cast<const LabelRenderer&>(*e.renderer));
-                } else if (e.renderer && e.renderer->kind() == RendererKind::LabelPlacer) {
-                    drawPlacedLabels(pass, e, *vector, static_cast<const LabelPlacer&>(*e.renderer),
-                                     mPlaced);
+                const std::vector<detail::PiecePtr> pieces = e.cache->pieces(pass.shown);
+                std::set<QString> seen; // label texts drawn once over all pieces
+                for (const detail::PiecePtr& piece : pieces) {
+                    drawFeatures(pass, e, *piece);
+                }
+                for (const detail::PiecePtr& piece : pieces) {
+                    if (e.renderer && e.renderer->kind() == RendererKind::Label) {
+                        drawStandardLabels(pass, *piece,
+                                           static_cast<const LabelRenderer&>(*e.renderer), seen);
+                    } else if (e.renderer && e.renderer->kind() == RendererKind::LabelPlacer) {
+                        drawPlacedLabels(pass, *piece, static_cast<const LabelPlacer&>(*e.renderer),
+                                         placed);
+                    }
                 }
             }
         }
@@ -765,9 +824,73 @@ void MapView::drawLayers(DrawPass& pass) {
     }
 }
 
+} // namespace
+
+namespace detail {
+
+// One drawing of the layer picture: what it reads (a snapshot), what it makes (the picture,
+// the layers' errors, the placed labels), and whether a newer one replaced it.
+struct LayerJob {
+    std::vector<LayerEntry> layers;
+    CoordSysPtr mapCs;
+    QImage image; // blank, or the kept picture moved, with `exposed` left to draw
+    std::vector<QRectF> exposed;
+    Rectangle shown;
+    double upp = 1.0;
+    QString signature;
+    quint64 generation = 0;
+    std::vector<PlacedLabel> placed;
+    std::atomic<bool> cancelled{false};
+
+    void run() {
+        DrawPass pass;
+        pass.target = QRectF(QPointF(0, 0), QSizeF(image.size()));
+        pass.shown = shown;
+        pass.upp = upp;
+        pass.exposed = exposed;
+        pass.cancel = &cancelled;
+        QPainter p(&image);
+        if (!exposed.empty()) {
+            QRegion region;
+            for (const QRectF& r : exposed) {
+                region += r.toRect();
+            }
+            p.setClipRegion(region);
+        }
+        pass.painter = &p;
+        drawLayers(pass, layers, mapCs, placed);
+    }
+};
+
+} // namespace detail
+
+MapView::~MapView() {
+    if (mJob) {
+        mJob->cancelled = true;
+    }
+    if (mPool) {
+        mPool->waitForDone();
+    }
+}
+
+void MapView::setLayerDrawHook(std::function<void(const Layer&)> hook) {
+    const std::lock_guard<std::mutex> lock(gHookLock);
+    gLayerDrawHook = std::move(hook);
+}
+
 QImage MapView::layerImage() {
+    startLayerImage();
+    waitLayerImage(-1);
+    return mImage.size() == mViewport ? mImage : QImage();
+}
+
+bool MapView::startLayerImage() {
+    if (mJob) {
+        mJob->cancelled = true; // stops between features; its picture is never taken
+        mJob.reset();
+    }
     if (mViewport.isEmpty()) {
-        return {};
+        return false;
     }
     const Rectangle shown = extent();
     // What decides whether the kept picture still shows the layers: each layer's identity,
@@ -792,23 +915,25 @@ QImage MapView::layerImage() {
         labels = labels || (e->layer->visible() && usesLabels(*e));
     }
 
-    DrawPass pass;
-    pass.target = QRectF(QPointF(0, 0), QSizeF(mViewport));
-    pass.shown = shown;
-    pass.upp = shown.isEmpty() ? 1.0 : shown.width() / mViewport.width();
+    auto job = std::make_shared<detail::LayerJob>();
+    job->shown = shown;
+    job->upp = shown.isEmpty() ? 1.0 : shown.width() / mViewport.width();
+    job->signature = signature;
+    job->generation = mGeneration;
+    job->mapCs = mCoordSys;
 
     const bool same = !mImage.isNull() && mImage.size() == mViewport &&
                       signature == mImageSignature && mImageGeneration == mGeneration &&
                       !shown.isEmpty() && !mImageExtent.isEmpty();
     if (same) {
         const double oldUpp = mImageExtent.width() / mViewport.width();
-        const double dx = (mImageExtent.left() - shown.left()) / pass.upp;
-        const double dy = (shown.top() - mImageExtent.top()) / pass.upp;
+        const double dx = (mImageExtent.left() - shown.left()) / job->upp;
+        const double dy = (shown.top() - mImageExtent.top()) / job->upp;
         const double rdx = std::round(dx), rdy = std::round(dy);
-        if (std::abs(oldUpp - pass.upp) <= 1e-9 * pass.upp && std::abs(dx - rdx) < 1e-3 &&
+        if (std::abs(oldUpp - job->upp) <= 1e-9 * job->upp && std::abs(dx - rdx) < 1e-3 &&
             std::abs(dy - rdy) < 1e-3) {
             if (rdx == 0 && rdy == 0) {
-                return mImage;
+                return false;
             }
             const int W = mViewport.width(), H = mViewport.height();
             if (!labels && std::abs(rdx) < W && std::abs(rdy) < H) {
@@ -817,43 +942,88 @@ QImage MapView::layerImage() {
                 moved.fill(toQColor(mBackColor));
                 QPainter p(&moved);
                 p.drawImage(QPointF(rdx, rdy), mImage);
+                p.end();
                 if (rdx > 0) {
-                    pass.exposed.emplace_back(0, 0, rdx, H);
+                    job->exposed.emplace_back(0, 0, rdx, H);
                 } else if (rdx < 0) {
-                    pass.exposed.emplace_back(W + rdx, 0, -rdx, H);
+                    job->exposed.emplace_back(W + rdx, 0, -rdx, H);
                 }
                 if (rdy > 0) {
-                    pass.exposed.emplace_back(0, 0, W, rdy);
+                    job->exposed.emplace_back(0, 0, W, rdy);
                 } else if (rdy < 0) {
-                    pass.exposed.emplace_back(0, H + rdy, W, -rdy);
+                    job->exposed.emplace_back(0, H + rdy, W, -rdy);
                 }
-                QRegion region;
-                for (const QRectF& r : pass.exposed) {
-                    region += r.toRect();
-                }
-                p.setClipRegion(region);
-                pass.painter = &p;
-                drawLayers(pass);
-                p.end();
-                mImage = moved;
-                mImageExtent = shown;
-                return mImage;
+                job->image = moved;
             }
         }
     }
-
-    QImage image(mViewport, QImage::Format_ARGB32_Premultiplied);
-    image.fill(toQColor(mBackColor));
-    if (!shown.isEmpty()) {
-        QPainter p(&image);
-        pass.painter = &p;
-        drawLayers(pass);
+    if (job->image.isNull()) {
+        job->image = QImage(mViewport, QImage::Format_ARGB32_Premultiplied);
+        job->image.fill(toQColor(mBackColor));
     }
-    mImage = image;
-    mImageExtent = shown;
-    mImageSignature = signature;
-    mImageGeneration = mGeneration;
-    return mImage;
+    if (!shown.isEmpty()) {
+        job->layers = snapshotOf(mLayers);
+    }
+    mJob = job;
+    if (!mPool) {
+        mPool = std::make_unique<QThreadPool>();
+        mPool->setMaxThreadCount(1); // one drawing at a time, in order
+    }
+    QPointer<MapView> self(this);
+    mPool->start([job, self] {
+        if (!job->cancelled) {
+            job->run();
+        }
+        // Back on the view's thread; a view destroyed meanwhile drops the call.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [job, self] {
+                if (self) {
+                    self->takeJob(job);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool MapView::waitLayerImage(int timeoutMs) {
+    if (!mJob) {
+        return true;
+    }
+    if (!mPool->waitForDone(timeoutMs)) {
+        return false;
+    }
+    takeJob(mJob);
+    return true;
+}
+
+void MapView::takeJob(std::shared_ptr<detail::LayerJob> job) {
+    if (!job || job != mJob || job->cancelled) {
+        return;
+    }
+    mJob.reset();
+    mImage = job->image;
+    mImageExtent = job->shown;
+    mImageSignature = job->signature;
+    mImageGeneration = job->generation;
+    mPlaced = std::move(job->placed);
+    for (auto& e : mLayers) {
+        e->error.clear();
+        for (const LayerEntry& drawn : job->layers) {
+            if (drawn.layer == e->layer) {
+                e->error = drawn.error;
+            }
+        }
+    }
+    // Told after the caller that waited for it has gone on.
+    QMetaObject::invokeMethod(this, &MapView::layerImageReady, Qt::QueuedConnection);
+}
+
+void MapView::finishDrawing() const {
+    if (mJob) {
+        const_cast<MapView*>(this)->waitLayerImage(-1);
+    }
 }
 
 QImage MapView::renderImage() {
@@ -879,6 +1049,8 @@ void MapView::render(QPainter& painter, const QRectF& target, double pixelRatio)
     if (!(target.width() > 0 && target.height() > 0)) {
         return;
     }
+    // Prints and exports wait for the window's drawing, then draw the whole map here.
+    finishDrawing();
     DrawPass pass;
     pass.painter = &painter;
     pass.target = target;
@@ -889,7 +1061,10 @@ void MapView::render(QPainter& painter, const QRectF& target, double pixelRatio)
     painter.setClipRect(target, Qt::IntersectClip);
     painter.fillRect(target, toQColor(mBackColor));
     if (!pass.shown.isEmpty()) {
-        drawLayers(pass);
+        std::vector<LayerEntry> layers = snapshotOf(mLayers);
+        std::vector<PlacedLabel> placed;
+        drawLayers(pass, layers, mCoordSys, placed);
+        mPlaced = std::move(placed);
         painter.setRenderHint(QPainter::Antialiasing, true);
         mPass = &pass;
         emit afterDraw();

@@ -18,6 +18,14 @@
 // Immediate drawing (drawShape, drawText) works during the afterDraw() signal, which follows
 // every drawing pass of the layers (window refresh, export, print, drawing into a device);
 // outside it they draw nothing and answer false.
+//
+// Threads: the layers are drawn in a drawing thread of the view's own (startLayerImage), from
+// a copy of what decides the picture (layers, symbols, renderers, systems, extent) taken when
+// the drawing starts; the data kept of a layer is used by one thread at a time. A newer
+// drawing cancels an older one, which stops between features and whose picture is never
+// taken. Whatever reads or converts kept layer data on the calling thread (fullExtent, render)
+// first waits for the drawing under way. Everything else belongs to the thread that owns the
+// view.
 #pragma once
 
 #include "mapcomponent/coordsys.h"
@@ -31,16 +39,19 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QPainter;
+class QThreadPool;
 
 namespace fenmap {
 
 namespace detail {
 struct LayerEntry;
 struct DrawPass;
+struct LayerJob;
 } // namespace detail
 
 // A label drawn by a LabelPlacer in the last pass: its text and its box in device pixels.
@@ -116,8 +127,23 @@ public:
 
     // ---- Drawing
     // The layers (without the after-draw) as an image of the viewport size; kept between
-    // calls and redrawn only for what changed.
+    // calls and redrawn only for what changed. Waits for the whole drawing.
     QImage layerImage();
+    // Starts drawing the layers for the current state in the drawing thread, cancelling a
+    // drawing under way; false when the kept picture already shows it (nothing to draw).
+    // layerImageReady() follows when the picture is kept, unless waitLayerImage() took it.
+    bool startLayerImage();
+    // Waits up to `timeoutMs` (-1: without limit) for the drawing under way and keeps its
+    // picture; true when no drawing runs any more.
+    bool waitLayerImage(int timeoutMs = -1);
+    // Whether a drawing started by startLayerImage() is still under way.
+    bool isDrawingLayers() const { return mJob != nullptr; }
+    // The picture kept from the last finished drawing (null before any) and the map rectangle
+    // it shows.
+    QImage keptLayerImage() const { return mImage; }
+    Rectangle keptImageExtent() const { return mImageExtent; }
+    // For tests: called in the drawing thread before each layer is drawn (null: none).
+    static void setLayerDrawHook(std::function<void(const Layer&)> hook);
     // The layers, then the afterDraw() pass, as an image of the viewport size.
     QImage renderImage();
     // Draws the current extent into `target` (device pixels of the painter), fitted and
@@ -142,11 +168,16 @@ signals:
     void afterDraw();
     // Layers were added, removed, moved, or a symbol or renderer was replaced.
     void layersChanged();
+    // The picture of a drawing started by startLayerImage() is kept (a cancelled drawing gives
+    // none); queued, so it comes after the call that took the picture.
+    void layerImageReady();
 
 private:
-    friend struct detail::DrawPass;
-    void drawLayers(detail::DrawPass& pass);
     void touch();
+    // Takes the picture of a finished drawing when it is still the newest.
+    void takeJob(std::shared_ptr<detail::LayerJob> job);
+    // Waits for the drawing thread without cancelling (the picture is taken).
+    void finishDrawing() const;
     Rectangle shownExtent(QSizeF size) const;
 
     std::vector<std::unique_ptr<detail::LayerEntry>> mLayers;
@@ -164,6 +195,10 @@ private:
     Rectangle mImageExtent;
     QString mImageSignature;
     quint64 mImageGeneration = 0;
+
+    // The drawing thread and the newest drawing under way.
+    std::unique_ptr<QThreadPool> mPool;
+    std::shared_ptr<detail::LayerJob> mJob;
 };
 
 } // namespace fenmap

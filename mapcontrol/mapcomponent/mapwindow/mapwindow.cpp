@@ -38,6 +38,11 @@ QCursor magnifier(int sign) {
     return QCursor(pm, 12, 12);
 }
 
+bool sameRect(const Rectangle& a, const Rectangle& b) {
+    return a.left() == b.left() && a.top() == b.top() && a.right() == b.right() &&
+           a.bottom() == b.bottom();
+}
+
 int buttonCode(Qt::MouseButtons b) {
     int code = 0;
     if (b & Qt::LeftButton) {
@@ -122,6 +127,12 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&mView, &MapView::afterDraw, this, &MapWindow::afterDraw);
     connect(&mView, &MapView::layersChanged, this, [this] { recompose(); });
+    connect(&mView, &MapView::layerImageReady, this, [this] {
+        if (mWaiting && !mView.isDrawingLayers()) {
+            mWaiting = false;
+            compose();
+        }
+    });
 }
 
 MapWindow::~MapWindow() {
@@ -155,19 +166,59 @@ void MapWindow::refresh() {
 }
 
 void MapWindow::recompose() {
+    if (mHolds > 0) {
+        mHeldBack = true;
+        return;
+    }
     if (mComposing) {
         // A refresh asked for from inside the after-draw pass: once more when it ends.
         mRecomposeAgain = true;
         return;
     }
+    mView.setViewportSize(size());
+    if (mView.startLayerImage() && !mView.waitLayerImage(kDrawWaitMs)) {
+        // Goes on in the drawing thread; the previous picture stands in until then.
+        mWaiting = true;
+        update();
+        return;
+    }
+    mWaiting = false;
+    compose();
+}
+
+void MapWindow::compose() {
     mComposing = true;
-    do {
-        mRecomposeAgain = false;
-        mView.setViewportSize(size());
-        mComposite = mView.renderImage();
-    } while (mRecomposeAgain);
+    mRecomposeAgain = false;
+    mComposite = mView.renderImage(); // the layer picture is kept: only the after-draw pass
+    mCompositeExtent = mView.extent();
+    mCompositeCs = mView.coordinateSystem();
     mComposing = false;
     update();
+    if (mRecomposeAgain) {
+        recompose();
+    }
+}
+
+bool MapWindow::waitDrawn(int timeoutMs) {
+    if (mWaiting) {
+        if (!mView.waitLayerImage(timeoutMs)) {
+            return false;
+        }
+        mWaiting = false;
+        compose();
+    }
+    return isDrawn();
+}
+
+void MapWindow::holdDrawing() {
+    ++mHolds;
+}
+
+void MapWindow::releaseDrawing() {
+    if (mHolds > 0 && --mHolds == 0 && mHeldBack) {
+        mHeldBack = false;
+        recompose();
+    }
 }
 
 void MapWindow::paintEvent(QPaintEvent*) {
@@ -178,7 +229,21 @@ void MapWindow::paintEvent(QPaintEvent*) {
         shift = mCurrent - mDragStart;
     }
     if (!mComposite.isNull()) {
-        p.drawImage(shift, mComposite);
+        const Rectangle shown = mView.extent();
+        if (mWaiting && mCompositeCs == mView.coordinateSystem() && !shown.isEmpty() &&
+            !mCompositeExtent.isEmpty() && !sameRect(mCompositeExtent, shown)) {
+            // The previous picture, moved and scaled to where it lies in the new extent.
+            const QPointF a = fromMapPoint(Point(mCompositeExtent.left(), mCompositeExtent.top()));
+            const QPointF b =
+                fromMapPoint(Point(mCompositeExtent.right(), mCompositeExtent.bottom()));
+            const QRectF at = QRectF(a, b).translated(shift);
+            if (std::isfinite(at.width()) && std::isfinite(at.height()) && at.isValid()) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(at, mComposite);
+            }
+        } else {
+            p.drawImage(shift, mComposite);
+        }
     }
     if (mMode == Mode::None || mMode == Mode::Pan) {
         return;
@@ -422,6 +487,7 @@ bool MapWindow::exportMap(const QString& path, int scaleFactor) {
     if (image.isNull()) {
         return false;
     }
+    waitDrawn(); // the window shows the same map
     {
         QPainter p(&image);
         mView.render(p, QRectF(0, 0, static_cast<double>(w), static_cast<double>(h)), scaleFactor);
@@ -433,6 +499,7 @@ bool MapWindow::outputMap(QPaintDevice* device, const QRect& pixels) {
     if (!device || pixels.isEmpty()) {
         return false;
     }
+    waitDrawn();
     QPainter p;
     if (!p.begin(device)) {
         return false;

@@ -8,6 +8,12 @@
 // every drawing of the map: refresh(), a new extent (zoom, pan), a change of the layers, a
 // resize; immediate drawing (drawShape, drawText) is valid inside it.
 //
+// Drawing: a drawing of the layers that is not done within kDrawWaitMs goes on in the view's
+// drawing thread while the window keeps answering; until it is done the window shows the
+// previous picture moved and scaled to the new extent, and afterDraw follows once it is. A
+// newer extent or change cancels an older drawing. Exports and prints wait for the whole
+// drawing; waitDrawn() waits for it too.
+//
 // Tracking (the Tracker interface) runs a nested event loop until the user finishes, so the
 // window keeps painting and other events keep running during the call. Called from a mouse-down
 // handler while the button is held, a line or polygon starts at the pressed position, a
@@ -72,6 +78,19 @@ public:
     // Redraws the layers (from what was read) and runs the after-draw pass.
     void refresh();
 
+    // How long a drawing runs on the window's thread before it goes on in the background.
+    static constexpr int kDrawWaitMs = 100;
+    // True when the picture shown is that of the current layers and extent (no drawing under
+    // way or held back).
+    bool isDrawn() const { return !mWaiting && !mHeldBack; }
+    // Waits up to `timeoutMs` (-1: without limit) for the drawing under way and shows it
+    // (afterDraw); whether the map is drawn.
+    bool waitDrawn(int timeoutMs = -1);
+    // Holds drawing back while more changes follow (a session put back layer by layer): the
+    // changes are drawn once, when the last hold ends.
+    void holdDrawing();
+    void releaseDrawing();
+
     bool drawShape(const Shape& shape, const Symbol& symbol) {
         return mView.drawShape(shape, symbol);
     }
@@ -127,10 +146,17 @@ private:
     bool runTracking(Mode mode);
     void finishTracking(bool accepted);
     void recompose();
+    // The layer picture is ready: the after-draw pass over it, shown.
+    void compose();
     std::vector<Point> trackedPoints() const;
 
     MapView mView;
     QImage mComposite;
+    Rectangle mCompositeExtent; // what mComposite shows, in the system mCompositeCs
+    CoordSysPtr mCompositeCs;
+    bool mWaiting = false; // a drawing for the window goes on in the drawing thread
+    int mHolds = 0;
+    bool mHeldBack = false; // a change came during a hold
     int mPointer = 0;
     bool mComposing = false;
     bool mRecomposeAgain = false;
