@@ -6,29 +6,30 @@
 #include "frame/positiontext.h"
 #include "frame/toolbarmodel.h"
 #include "gps/missiongpx.h"
+#include "host/frmincidentdb.h"
+#include "host/frmmissionday.h"
 #include "host/hostmenus.h"
 #include "host/scripthost.h"
 #include "host/session.h"
 #include "mission/incidentdb.h"
 #include "mission/modulestate.h"
+#include "mission/store/missionlayers.h"
 #include "search/frmassignments.h"
 #include "search/frmsearchstatus.h"
+#include "tools/annotate.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSpinBox>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -39,7 +40,6 @@
 #include <proj.h>
 
 #include <cmath>
-#include <limits>
 
 namespace fenmap {
 
@@ -71,6 +71,10 @@ bool HostWindow::createControl() {
             services.colors = mServices.get();
             services.choices = mServices.get();
             services.texts = mServices.get();
+            // The names come from the database the new control opens.
+            mCatalog.reset();
+            mCatalogFailed = false;
+            mTitleMission = -1;
             auto* control = new UserControl1(this, services, &mSettings);
             delete mControl;
             mControl = control;
@@ -86,7 +90,12 @@ bool HostWindow::createControl() {
             // The session follows every change (see saveSession).
             connect(&mControl->Map1()->view(), &MapView::layersChanged, this,
                     [this] { autosave(true); });
-            connect(mControl->Map1(), &MapWindow::afterDraw, this, [this] { autosave(true); });
+            connect(mControl->Map1(), &MapWindow::afterDraw, this, [this] {
+                // A script or the session may have set the mission or day directly.
+                if (mControl->MissionID() != mTitleMission || mControl->DayID() != mTitleDay)
+                    updateTitle();
+                autosave(true);
+            });
             updateTitle();
             return true;
         } catch (const IncidentDbError& e) {
@@ -402,9 +411,124 @@ void HostWindow::updateTitle() {
         setWindowTitle(QStringLiteral("fenmap"));
         return;
     }
-    setWindowTitle(QStringLiteral("Mission %1 - day %2 - fenmap")
-                       .arg(mControl->MissionID())
-                       .arg(mControl->DayID()));
+    const int mission = mControl->MissionID();
+    if (mission != mTitleMission) {
+        MissionCatalog* catalog = missionCatalog();
+        mTitleName.clear();
+        if (catalog) {
+            try {
+                mTitleName = catalog->missionName(mission);
+            } catch (const MissionCatalogError&) {
+                // The title goes without the name; the chooser says what failed.
+            }
+        }
+        mTitleMission = mission;
+    }
+    mTitleDay = mControl->DayID();
+    setWindowTitle(missionWindowTitle(mission, mTitleName, mTitleDay));
+}
+
+MissionCatalog* HostWindow::missionCatalog() {
+    if (mCatalog || mCatalogFailed)
+        return mCatalog.get();
+    const std::shared_ptr<IncidentDatabase> db = moduleState().IncidentConnection;
+    if (!db)
+        return nullptr;
+    try {
+        mCatalog = MissionCatalog::open(db->location());
+    } catch (const MissionCatalogError& e) {
+        mCatalogFailed = true;
+        mServices->showMessage(
+            QStringLiteral("The missions of the incident database cannot be listed: %1")
+                .arg(e.message()),
+            MessageIcon::Warning, QStringLiteral("Mission and day"));
+    }
+    return mCatalog.get();
+}
+
+QList<MissionSummary> HostWindow::missions() {
+    MissionCatalog* catalog = missionCatalog();
+    if (!catalog || !mControl)
+        return {};
+    try {
+        return catalog->missions(mControl->gisDataFolder());
+    } catch (const MissionCatalogError& e) {
+        mServices->showMessage(e.message(), MessageIcon::Warning,
+                               QStringLiteral("Mission and day"));
+        return {};
+    }
+}
+
+bool HostWindow::setMissionName(int missionId, const QString& name) {
+    MissionCatalog* catalog = missionCatalog();
+    if (!catalog)
+        return false;
+    try {
+        catalog->setMissionName(missionId, name);
+    } catch (const MissionCatalogError& e) {
+        mServices->showMessage(e.message(), MessageIcon::Warning,
+                               QStringLiteral("Mission and day"));
+        return false;
+    }
+    mTitleMission = -1;
+    updateTitle();
+    return true;
+}
+
+bool HostWindow::chooseMission(int missionId, int dayId) {
+    if (!mControl)
+        return false;
+    if (missionId < 0 || missionId > MissionCatalog::kLargestId || dayId < 0 ||
+        dayId > MissionCatalog::kLargestId) {
+        mServices->showMessage(
+            QStringLiteral("Mission %1, day %2: missions and days are numbered 0 to %3.")
+                .arg(missionId)
+                .arg(dayId)
+                .arg(MissionCatalog::kLargestId),
+            MessageIcon::Warning, QStringLiteral("Mission and day"));
+        return false;
+    }
+    if (missionId == mControl->MissionID() && dayId == mControl->DayID()) {
+        updateTitle();
+        return true;
+    }
+    if (!confirmDropInMemory(QStringLiteral("Mission and day")))
+        return false;
+    ModuleState& state = moduleState();
+    // The objects kept only in memory belong to the mission and day being left.
+    state.colDistanceRings = makeCollection<ConRingPtr>();
+    state.colProbabilityRings = makeCollection<ConRingPtr>();
+    state.colBearings = makeCollection<BearingPtr>();
+    state.colSectors = makeCollection<SecAPtr>();
+    state.GPSTrackPoints.clear();
+    state.CurrentSelection = std::make_shared<TempSelect>();
+    mControl->setMissionID(static_cast<qint16>(missionId));
+    mControl->setDayID(static_cast<qint16>(dayId));
+    mControl->Text1()->setText(dayBoxText(static_cast<qint16>(dayId)));
+    bool loaded = true;
+    // Before the map has a system the load waits for it, and then takes these numbers.
+    if (!state.MissionLoadPending) {
+        QString failure;
+        try {
+            loaded = LoadMissionObjects(state, mControl->gisDataFolder(), state.MissionID,
+                                        state.DayID, mControl->Map1()->coordinateSystem());
+        } catch (const IncidentDbError& e) {
+            loaded = false;
+            failure = e.message();
+        } catch (const MissionLoadError& e) {
+            loaded = false;
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!loaded)
+            mServices->showMessage(failure.isEmpty()
+                                       ? kDayLoadFailed
+                                       : QStringLiteral("%1\n%2").arg(kDayLoadFailed, failure),
+                                   MessageIcon::Error, QStringLiteral("Mission and day"));
+        mControl->Map1()->refresh();
+    }
+    updateTitle();
+    autosave(false);
+    return loaded;
 }
 
 void HostWindow::restoreSession() {
@@ -647,51 +771,80 @@ void HostWindow::runConsole() {
 void HostWindow::chooseMissionAndDay() {
     if (!mControl)
         return;
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("frmMissionDay"));
-    dialog.setWindowTitle(QStringLiteral("Mission and day"));
-    auto* form = new QFormLayout(&dialog);
-    auto* missionBox = new QSpinBox(&dialog);
-    missionBox->setObjectName(QStringLiteral("MissionID"));
-    missionBox->setRange(0, std::numeric_limits<qint16>::max());
-    missionBox->setValue(mControl->MissionID());
-    auto* dayBox = new QSpinBox(&dialog);
-    dayBox->setObjectName(QStringLiteral("DayID"));
-    dayBox->setRange(0, std::numeric_limits<qint16>::max());
-    dayBox->setValue(mControl->DayID());
-    form->addRow(QStringLiteral("Mission"), missionBox);
-    form->addRow(QStringLiteral("Day"), dayBox);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    FrmMissionDay form(this, missions(), mControl->MissionID(), mControl->DayID());
+    if (form.exec() != QDialog::Accepted)
         return;
-    mControl->setMissionID(static_cast<qint16>(missionBox->value()));
-    mControl->setDayID(static_cast<qint16>(dayBox->value()));
-    updateTitle();
+    const int mission = form.missionId();
+    // A name given or changed is kept whether or not the planner then keeps the map.
+    MissionCatalog* catalog = missionCatalog();
+    QString before;
+    if (catalog) {
+        try {
+            before = catalog->missionName(mission);
+        } catch (const MissionCatalogError&) {
+            before = form.missionName(); // not readable: not written either
+        }
+    }
+    if (catalog && form.missionName() != before)
+        setMissionName(mission, form.missionName());
+    chooseMission(mission, form.dayId());
 }
 
 void HostWindow::chooseDatabase() {
-    bool ok = false;
     const QString current = mSettings.value(QStringLiteral("IncidentDatabase")).toString();
-    const QString text = QInputDialog::getText(
-        this, QStringLiteral("Incident database"),
-        QStringLiteral("Location (sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME); empty for "
-                       "the installation's own database:"),
-        QLineEdit::Normal, current, &ok);
-    if (!ok || !confirmDropInMemory(QStringLiteral("Incident database")))
+    FrmIncidentDb form(this, databaseChoiceOf(current), [this] {
+        return mServices->openFile(
+            QStringLiteral("Choose the incident database"),
+            QStringLiteral("SQLite databases (*.sqlite *.db)|*.sqlite;*.db|All Files (*.*)|*"),
+            QString());
+    });
+    if (form.exec() != QDialog::Accepted)
         return;
-    const QString previous = current;
+    switchDatabase(form.locationText());
+}
+
+bool HostWindow::switchDatabase(const QString& locationText) {
+    if (!mControl || !confirmDropInMemory(QStringLiteral("Incident database")))
+        return false;
+    const QString text = locationText.trimmed();
+    if (!text.isEmpty()) {
+        try {
+            parseDatabaseLocation(text);
+        } catch (const IncidentDbError& e) {
+            mServices->showMessage(e.message(), MessageIcon::Warning,
+                                   QStringLiteral("Incident database"));
+            return false;
+        }
+    }
+    // The map keeps its layers, extent, system, mission and day on the new control.
+    const Session kept = captureSession(*mControl);
+    const QString previous = mSettings.value(QStringLiteral("IncidentDatabase")).toString();
     qunsetenv("FENMAP_DB"); // the choice made here wins over the environment
-    if (text.trimmed().isEmpty())
+    if (text.isEmpty())
         mSettings.remove(QStringLiteral("IncidentDatabase"));
     else
-        mSettings.setValue(QStringLiteral("IncidentDatabase"), text.trimmed());
+        mSettings.setValue(QStringLiteral("IncidentDatabase"), text);
+    bool switched = true;
+    mRestoring = true;
+    const auto restored = qScopeGuard([this] {
+        mRestoring = false;
+        saveSession();
+    });
     if (!createControl()) {
-        mSettings.setValue(QStringLiteral("IncidentDatabase"), previous);
-        createControl();
+        switched = false;
+        if (previous.isEmpty())
+            mSettings.remove(QStringLiteral("IncidentDatabase"));
+        else
+            mSettings.setValue(QStringLiteral("IncidentDatabase"), previous);
+        if (!createControl())
+            return false;
+    } else if (mSettings.value(QStringLiteral("IncidentDatabase")).toString() != text) {
+        // The planner chose another file when this one could not be opened.
+        switched = false;
     }
+    applySession(kept);
+    updateTitle();
+    return switched;
 }
 
 } // namespace fenmap

@@ -7,6 +7,7 @@
 #include "control/usercontrol1.h"
 #include "host/hostmenus.h"
 #include "host/hostservices.h"
+#include "host/missioncatalog.h"
 #include "host/session.h"
 
 #include <QMainWindow>
@@ -42,10 +43,29 @@ public:
     ScriptHost& scripts() { return *mScripts; }
     QSettings& settings() { return mSettings; }
 
-    // Asks for the mission and day (a dialog with MissionID and DayID boxes) and sets them.
+    // Mission > Mission and day...: the missions of the incident with their names and the days
+    // that have objects (FrmMissionDay); the choice goes to chooseMission, a changed name to
+    // setMissionName.
     void chooseMissionAndDay();
-    // Asks for an incident database location, stores it and recreates the control.
+    // Shows another mission and day: asks first when the map holds objects kept only in
+    // memory (confirmDropInMemory; they go with the mission left), then loads the objects of
+    // that mission and day as the day box's "New Overlay" does and names them in the title.
+    // True when the map shows that mission and day; false, with a message, for numbers out of
+    // range or a load that failed, and when the planner kept the map.
+    bool chooseMission(int missionId, int dayId);
+    // The missions of the incident database and of the mission layers, ascending; empty (with
+    // a message once) when the database cannot be read.
+    QList<MissionSummary> missions();
+    // Gives a mission a name in the incident database (empty removes it); false with a message.
+    bool setMissionName(int missionId, const QString& name);
+    // Mission > Incident database...: the location as fields (FrmIncidentDb), then
+    // switchDatabase.
     void chooseDatabase();
+    // Switches to the incident database of a location text (empty: the installation's), keeping
+    // the layers, extent, system, mission and day on the map; asks first when objects kept only
+    // in memory would be dropped. When the database cannot be opened, says why and goes back to
+    // the one before. True when the new database is in use.
+    bool switchDatabase(const QString& locationText);
 
     // The session of this installation: the one saved at the last exit, else the first-start
     // session the installation ships ("default-session.ini" in its folder), else nothing.
@@ -103,7 +123,7 @@ public:
     bool goTo(const QString& text);
     // The point of the last Go to in map coordinates; nullopt when none is marked.
     std::optional<Point> goToMark() const;
-    // "Mission N - day D - fenmap".
+    // "Mission N <name> - day D - fenmap" (missionWindowTitle).
     void updateTitle();
     // Help > About: the host's version and those of Qt, GDAL, PROJ and GEOS.
     static QString aboutText();
@@ -139,6 +159,14 @@ private:
     void autosave(bool later);
     // Puts a session on the control and names the layer files that were left out.
     void applySession(const Session& session);
+    // The mission names of the incident database in use; opened when first needed, closed
+    // with the control.
+    MissionCatalog* missionCatalog();
+    std::unique_ptr<MissionCatalog> mCatalog;
+    bool mCatalogFailed = false;
+    int mTitleMission = -1; // the mission whose name mTitleName holds
+    int mTitleDay = -1;     // the day the title shows
+    QString mTitleName;
     bool mRestoring = false;
     bool mSavePending = false;
     QString mSavedDigest;

@@ -294,6 +294,34 @@ QString ScriptHost::title() const {
     return mWindow.windowTitle();
 }
 
+QJSValue ScriptHost::missions() {
+    QJSValue list = mEngine.newArray();
+    quint32 i = 0;
+    for (const MissionSummary& m : mWindow.missions()) {
+        QJSValue entry = mEngine.newObject();
+        entry.setProperty(QStringLiteral("id"), m.id);
+        entry.setProperty(QStringLiteral("name"), m.name);
+        QJSValue days = mEngine.newArray();
+        for (int d = 0; d < m.days.size(); ++d)
+            days.setProperty(static_cast<quint32>(d), m.days[d]);
+        entry.setProperty(QStringLiteral("days"), days);
+        list.setProperty(i++, entry);
+    }
+    return list;
+}
+
+bool ScriptHost::chooseMission(int missionId, int dayId) {
+    return mWindow.chooseMission(missionId, dayId);
+}
+
+bool ScriptHost::setMissionName(int missionId, const QString& name) {
+    return mWindow.setMissionName(missionId, name);
+}
+
+bool ScriptHost::switchDatabase(const QString& location) {
+    return mWindow.switchDatabase(location);
+}
+
 QString ScriptHost::statusText(int n) const {
     UserControl1* c = mWindow.control();
     return c ? c->statusText(n) : QString();

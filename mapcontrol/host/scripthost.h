@@ -87,8 +87,18 @@ public:
     Q_INVOKABLE bool goTo(const QString& text);
     // The point marked by the last Go to, [x, y] in map units; null when none.
     Q_INVOKABLE QJSValue goToMark();
-    // The main window's title ("Mission 1 - day 0 - fenmap").
+    // The main window's title ("Mission 1 - day 0 - fenmap", "Mission 3 Ridge - day 2 - fenmap").
     Q_INVOKABLE QString title() const;
+    // Mission > Mission and day... without the dialog: the missions of the incident as
+    // [{id, name, days}], ascending; another mission and day shown (asking first about objects
+    // kept only in memory, answered by host.answerChoice); a mission's name set (empty removes
+    // it). See HostWindow::chooseMission.
+    Q_INVOKABLE QJSValue missions();
+    Q_INVOKABLE bool chooseMission(int missionId, int dayId);
+    Q_INVOKABLE bool setMissionName(int missionId, const QString& name);
+    // Mission > Incident database... without the dialog: a location text (sqlite:PATH,
+    // postgresql://USER@HOST:PORT/DBNAME; empty for the installation's), the map kept.
+    Q_INVOKABLE bool switchDatabase(const QString& location);
     Q_INVOKABLE int layerCount() const;
     // Shows the rectangle (map coordinates) on the map; false when the map refuses it.
     Q_INVOKABLE bool setExtent(double left, double top, double right, double bottom);
