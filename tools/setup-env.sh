@@ -8,7 +8,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql
   libgdal-dev gdal-bin libproj-dev proj-bin proj-data libgeos-dev libgeographiclib-dev
   sqlite3 postgresql
-  xvfb xauth fonts-dejavu-core xdotool imagemagick
+  xvfb xauth fonts-dejavu-core xdotool x11-utils imagemagick
   clang gpsbabel poppler-utils geographiclib-tools e2fsprogs
   dpkg-dev
 )
