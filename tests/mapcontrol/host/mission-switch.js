@@ -94,5 +94,12 @@ check(host.layerCount() === layers, "layers kept: " + host.layerCount());
 check(control.MissionID === 22 && control.DayID === 3, "mission and day kept");
 check(host.title() === "Mission 22 - day 3 - fenmap", "no name in the other database: " + host.title());
 check(areas() === "Creek B", "the map shows mission 22 still: " + areas());
+// A server that cannot be reached: the host says why and goes back to the database before,
+// with the map as it was.
+var said = host.messages().length;
+check(!host.switchDatabase("postgresql://nobody@127.0.0.1:1/incident"), "unreachable server");
+check(host.messages().length > said, "a message says why");
+check(host.layerCount() === layers && areas() === "Creek B", "map kept: " + areas());
+check(host.title() === "Mission 22 - day 3 - fenmap", "title kept: " + host.title());
 host.print("missions switched");
 host.quit(0);
