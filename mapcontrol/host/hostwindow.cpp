@@ -556,6 +556,8 @@ void HostWindow::restoreSession() {
 
 void HostWindow::applySession(const Session& session) {
     const QStringList missing = fenmap::restoreSession(*mControl, session);
+    // The title names the session's mission and day before the map is drawn.
+    updateTitle();
     // The status bar reads the map's centre until the pointer moves over the map.
     MapWindow* map = mControl->Map1();
     emit map->mouseMove(0, 0, map->width() / 2.0, map->height() / 2.0);

@@ -662,6 +662,25 @@ auto IncidentDatabase::serialisedWrite(const char* table, int lockKey, Fn&& body
                    : IncidentDbError(e.kind(),
                                      e.message() + QStringLiteral(" Nothing was stored."));
     };
+    if (mJoined) {
+        // Inside writeTogether: its transaction holds this write; the id lock is taken
+        // inside it, and a failure ends (and rolls back) the whole of it there.
+        mInWrite = true;
+        const WriteScope scope{this};
+        try {
+            QSqlQuery timeout =
+                prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"));
+            timeout.addBindValue(QStringLiteral("%1ms").arg(mOptions.lockTimeoutMs));
+            exec(timeout, "setting the lock timeout");
+            QSqlQuery lock = prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"));
+            lock.addBindValue(kLockClass);
+            lock.addBindValue(lockKey);
+            exec(lock, "waiting for the id lock");
+            return body();
+        } catch (const IncidentDbError& e) {
+            throw nothingStored(e);
+        }
+    }
     for (int attempt = 1;; ++attempt) {
         bool begun = false;
         mRolledBack = false;
@@ -869,6 +888,46 @@ std::int16_t IncidentDatabase::insertDefaultRoute(const DefaultRouteInput& r) {
 }
 
 // --- Host-side rows ---------------------------------------------------------
+
+void IncidentDatabase::writeTogether(const std::function<void()>& fn) {
+    if (mDialect != Dialect::PostgreSql || mJoined) {
+        fn();
+        return;
+    }
+    struct JoinScope {
+        IncidentDatabase* db;
+        ~JoinScope() { db->mJoined = false; }
+    };
+    for (int attempt = 1;; ++attempt) {
+        mRolledBack = false;
+        if (!mDb.transaction())
+            throw IncidentDbError(Kind::Statement,
+                                  QStringLiteral("Cannot start a write to %1: %2 Nothing was "
+                                                 "stored.")
+                                      .arg(mLocation.describe(), mDb.lastError().text()));
+        const JoinScope scope{this};
+        mJoined = true;
+        try {
+            fn();
+            if (!mDb.commit())
+                throw IncidentDbError(Kind::Statement,
+                                      QStringLiteral("Cannot store the changes in %1: %2 Nothing "
+                                                     "was stored.")
+                                          .arg(mLocation.describe(), mDb.lastError().text()));
+            return;
+        } catch (const IncidentDbError& e) {
+            if (!mRolledBack)
+                mDb.rollback();
+            if (e.kind() == Kind::Locked && attempt < mOptions.lockAttempts)
+                continue;
+            throw;
+        } catch (...) {
+            if (!mRolledBack)
+                mDb.rollback();
+            throw;
+        }
+    }
+}
 
 void IncidentDatabase::inTransaction(const std::function<void()>& fn) {
     serialisedWrite("the host tables", 0, [&] {

@@ -245,6 +245,16 @@ public:
     // Runs fn inside one transaction (commit when it returns, roll back when it
     // throws); for loading many host-side rows at once.
     void inTransaction(const std::function<void()>& fn);
+    // Runs fn inside one transaction of this connection that every insert above made during
+    // it joins (taking its id lock inside it), together with whatever fn writes itself over
+    // sqlConnection(): all of it is committed when fn returns, none of it when fn throws (the
+    // error goes on, an IncidentDbError saying that nothing was stored). Retried like the
+    // inserts while another writer holds an id lock, so fn may run more than once. A call
+    // inside fn runs in the outer transaction. PostgreSQL only: the other dialects run fn
+    // as it is.
+    void writeTogether(const std::function<void()>& fn);
+    // The connection, for writes that share its transactions (writeTogether).
+    QSqlDatabase sqlConnection() const { return mDb; }
 
     // The widest text, in characters, a column keeps; 0 when unlimited.
     static int columnWidth(const QString& table, const QString& column);
@@ -273,6 +283,8 @@ private:
     // already rolled it back.
     bool mInWrite = false;
     bool mRolledBack = false;
+    // PostgreSQL: a writeTogether transaction is open; the inserts run inside it.
+    bool mJoined = false;
 };
 
 } // namespace fenmap

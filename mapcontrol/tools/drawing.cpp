@@ -31,45 +31,34 @@ QString dataFolder(ToolContext& ctx) {
     return folders ? folders->gisDataFolder : QString();
 }
 
-// Stores a layer record and its database row together. The record is written first under a
-// key of its own (see missionrecord.h); `insert` then runs and returns the id the row took,
-// which becomes the record's IDRec; when it throws, the record is taken back. Returns the id,
-// or nullopt when nothing was stored; `layerProblem` receives the reason a record could not be
-// written (the row is then not inserted either), the database's failures are shown here.
+// Stores a layer record and its database row together (WriteMissionRecordWithRow): `insert`
+// inserts the row and returns the id it took, which becomes the record's IDRec. Returns the
+// id, or nullopt when nothing was stored; `layerProblem` receives the reason a record could
+// not be written (the row is then not stored either), the database's failures are shown here.
 // `key` receives where the record is.
 template <class Insert>
 std::optional<int> storeTogether(ToolContext& ctx, const QString& layer, const Shape& shape,
                                  const MissionRecord& record, Insert&& insert,
                                  RecordWriteStatus* layerProblem, RecordKey* key) {
-    const QString folder = dataFolder(ctx);
-    const RecordWriteResult written = WriteMissionRecord(
-        folder, layer, shape, ctx.map.coordinateSystem(), ctx.state.StorageCoordSys, record);
-    if (!written.written()) {
-        *layerProblem = written.status;
+    const RowRecordResult stored =
+        WriteMissionRecordWithRow(ctx.state.IncidentConnection.get(), dataFolder(ctx), layer, shape,
+                                  ctx.map.coordinateSystem(), ctx.state.StorageCoordSys, record,
+                                  [&]() -> int { return insert(); });
+    if (stored.layerStatus != RecordWriteStatus::Written) {
+        *layerProblem = stored.layerStatus;
         return std::nullopt;
     }
-    int id = 0;
-    try {
-        id = insert();
-    } catch (const IncidentDbError& e) {
-        QString text = e.message();
-        if (!RemoveMissionRecord(folder, layer, written.idRec))
-            text += QStringLiteral(" The record written into the layer %1 could not be taken "
-                                   "back; it will show without its database row.")
-                        .arg(layer);
+    if (!stored.id) {
+        QString text = stored.rowProblem;
+        if (!stored.warning.isEmpty())
+            text += QLatin1Char(' ') + stored.warning;
         ctx.messages.showMessage(text, MessageIcon::Error);
         return std::nullopt;
     }
-    *key = written.key(layer);
-    if (SetMissionRecordField(folder, layer, written.idRec, QStringLiteral("IDRec"), id))
-        key->idRec = id;
-    else
-        ctx.messages.showMessage(QStringLiteral("The database id %1 could not be written into "
-                                                "the record of the layer %2.")
-                                     .arg(id)
-                                     .arg(layer),
-                                 MessageIcon::Warning);
-    return id;
+    if (!stored.warning.isEmpty())
+        ctx.messages.showMessage(stored.warning, MessageIcon::Warning);
+    *key = stored.key;
+    return stored.id;
 }
 
 // The size of a new area in square kilometres, or nullopt (and a message) when the polygon

@@ -2,6 +2,7 @@
 // objects of one day into the shared collections.
 #include "mission/store/missionlayers.h"
 #include "mission/store/missionrecord.h"
+#include "mission/store/postgislayers.h"
 
 #include "mapcomponent/dataconnection.h"
 
@@ -47,12 +48,6 @@ bool boolean(Field* f) {
     return f ? f->value().toBool() : false;
 }
 
-// An empty Day reads as 0 (null values read as 0), so records written without a day come
-// back on day 0.
-qint64 dayOf(const MissionFields& f) {
-    return number(f.day);
-}
-
 // Converts shapes from the storage system into the working system; the same system passes
 // the shape through.
 class Converter {
@@ -91,19 +86,6 @@ MapLayerPtr openOrCreate(const QString& folder, const QString& name, int kind,
     return created;
 }
 
-// The record's key; nullopt when its IDRec is empty.
-std::optional<qint64> keyOf(Field* idRec) {
-    const QVariant v = idRec ? idRec->value() : QVariant();
-    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-
-// Where an object loaded from `layer` keeps its record: that layer and the record's key.
-// A record still without a key (a layer that could not be written) gives an empty one.
-RecordKey recordKey(const QString& layer, const MissionFields& f) {
-    const std::optional<qint64> key = keyOf(f.idRec);
-    return key ? RecordKey{layer, static_cast<qint32>(*key)} : RecordKey{};
-}
-
 // POA, POD, PDEN and POS of a reloaded mission area, as the area tool computed them: POA the
 // row's first consensus POA, POD the responsive POD of i204, PDEN = POA / the row's size,
 // POS = POA x POD. The row is the one whose id the record carries (database ids are 0 or
@@ -134,16 +116,95 @@ void fillProbabilities(IncidentDatabase* db, qint16 missionId, std::optional<qin
     area.POS = area.POA * area.POD;
 }
 
-template <class Fn> void forEachRecord(const MapLayerPtr& layer, Fn&& fn) {
-    if (!layer)
-        return;
-    RecordsetPtr rs = layer->records();
-    if (!rs)
-        return;
-    MissionFields fields(*rs);
-    for (; !rs->eof(); rs->moveNext())
-        fn(fields);
+std::optional<qint32> optionalNumber(Field* f) {
+    const QVariant v = f ? f->value() : QVariant();
+    return v.isNull() ? std::nullopt : std::optional<qint32>(v.toInt());
 }
+
+StoredRecord storedOf(const MissionFields& f) {
+    StoredRecord r;
+    r.shape = f.shape ? f.shape->shape() : nullptr;
+    r.fields.name = text(f.name);
+    r.fields.color = static_cast<qint32>(number(f.color));
+    r.fields.idRec = optionalNumber(f.idRec);
+    r.fields.desc = text(f.desc);
+    r.fields.day = optionalNumber(f.day);
+    r.fields.shadeType = optionalNumber(f.shadeType);
+    r.fields.shadeColor = optionalNumber(f.shadeColor);
+    if (f.shading && !f.shading->value().isNull())
+        r.fields.shading = boolean(f.shading);
+    return r;
+}
+
+std::optional<qint64> storedKey(const StoredRecord& r) {
+    return r.fields.idRec ? std::optional<qint64>(*r.fields.idRec) : std::nullopt;
+}
+
+RecordKey recordKeyOf(const QString& layer, const StoredRecord& r) {
+    return r.fields.idRec ? RecordKey{layer, *r.fields.idRec} : RecordKey{};
+}
+
+// Where a load reads the layers: the folder's shapefiles, or the PostGIS tables that
+// chooseLayerStore binds to it.
+class LayerSource {
+public:
+    LayerSource(const QString& folder, const std::shared_ptr<IncidentDatabase>& db,
+                CoordSysPtr storage, QStringList* problems)
+        : mFolder(folder), mStorage(std::move(storage)), mProblems(problems) {
+        chooseLayerStore(folder, db);
+        mTables = postgisLayersOf(folder);
+    }
+
+    // A layer shared by every mission: opened or created, and each record given a key.
+    void prepareShared(const QString& name, int kind) const {
+        if (mTables) {
+            mTables->ensureLayer(name);
+            return;
+        }
+        if (openOrCreate(mFolder, name, kind, mStorage, mProblems))
+            assignMissingRecordKeys(mFolder, name);
+    }
+    // A layer of the mission: created when missing.
+    void prepareMission(const QString& name, int kind) const {
+        if (mTables) {
+            mTables->ensureLayer(name);
+            return;
+        }
+        if (!LayerExists(mFolder, name) && !CreateMissionLayer(mFolder, name, kind, mStorage) &&
+            mProblems)
+            mProblems->append(name);
+    }
+    // Every record of the layer gets a key (the tables' records always have one).
+    void assignKeys(const QString& name) const {
+        if (!mTables)
+            assignMissingRecordKeys(mFolder, name);
+    }
+    // Calls fn with every record of the layer (of that day only, with a day).
+    template <class Fn>
+    void forEach(const QString& name, std::optional<qint32> day, Fn&& fn) const {
+        if (mTables) {
+            for (const StoredRecord& r : mTables->records(name, day))
+                fn(r);
+            return;
+        }
+        const MapLayerPtr layer = OpenLayer(mFolder, name);
+        RecordsetPtr rs = layer ? layer->records() : nullptr;
+        if (!rs)
+            return;
+        MissionFields fields(*rs);
+        for (; !rs->eof(); rs->moveNext()) {
+            const StoredRecord r = storedOf(fields);
+            if (!day || r.fields.day.value_or(0) == *day)
+                fn(r);
+        }
+    }
+
+private:
+    QString mFolder;
+    CoordSysPtr mStorage;
+    QStringList* mProblems;
+    PostgisLayersPtr mTables;
+};
 
 } // namespace
 
@@ -267,34 +328,29 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
     // Every record gets a key before it is read, so that its object can be found again.
     const QString defaultAreas = QStringLiteral("DefaultAreas");
     const QString defaultRoutes = QStringLiteral("DefaultTrails");
-    MapLayerPtr areasLayer =
-        openOrCreate(gisDataFolder, defaultAreas, kMissionPolygons, storage, problems);
-    if (areasLayer)
-        assignMissingRecordKeys(gisDataFolder, defaultAreas);
-    forEachRecord(areasLayer, [&](const MissionFields& f) {
+    const LayerSource source(gisDataFolder, state.IncidentConnection, storage, problems);
+    source.prepareShared(defaultAreas, kMissionPolygons);
+    source.forEach(defaultAreas, std::nullopt, [&](const StoredRecord& r) {
         auto area = std::make_shared<clsArea>();
-        area->Record = recordKey(defaultAreas, f);
-        area->setAreaPolygon(convert.convert<Polygon>(f.shape->shape()));
-        area->setAreaColor(static_cast<qint32>(number(f.color)));
-        area->setAreaname(text(f.name));
-        area->setAreaID(static_cast<qint16>(number(f.idRec)));
+        area->Record = recordKeyOf(defaultAreas, r);
+        area->setAreaPolygon(convert.convert<Polygon>(r.shape));
+        area->setAreaColor(static_cast<qint32>(r.fields.color));
+        area->setAreaname(r.fields.name);
+        area->setAreaID(static_cast<qint16>(r.fields.idRec.value_or(0)));
         area->Visible = false;
         state.colDefaultAreas->add(std::move(area));
     });
 
     // 4. Default routes.
     state.colDefaultRoutes = makeCollection<TrailPtr>();
-    MapLayerPtr routesLayer =
-        openOrCreate(gisDataFolder, defaultRoutes, kMissionLines, storage, problems);
-    if (routesLayer)
-        assignMissingRecordKeys(gisDataFolder, defaultRoutes);
-    forEachRecord(routesLayer, [&](const MissionFields& f) {
+    source.prepareShared(defaultRoutes, kMissionLines);
+    source.forEach(defaultRoutes, std::nullopt, [&](const StoredRecord& r) {
         auto route = std::make_shared<clsTrail>();
-        route->Record = recordKey(defaultRoutes, f);
-        route->setAreaLine(convert.convert<Line>(f.shape->shape()));
-        route->setAreaColor(static_cast<qint32>(number(f.color)));
-        route->setTrailName(text(f.name));
-        route->setTrailId(static_cast<qint32>(number(f.idRec)));
+        route->Record = recordKeyOf(defaultRoutes, r);
+        route->setAreaLine(convert.convert<Line>(r.shape));
+        route->setAreaColor(static_cast<qint32>(r.fields.color));
+        route->setTrailName(r.fields.name);
+        route->setTrailId(static_cast<qint32>(r.fields.idRec.value_or(0)));
         route->Visible = false;
         state.colDefaultRoutes->add(std::move(route));
     });
@@ -309,9 +365,7 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
             int kind;
         } layers[] = {{ln, kMissionLines}, {ply, kMissionPolygons}, {pnt, kMissionPoints}};
         for (const auto& l : layers)
-            if (!LayerExists(gisDataFolder, l.name) &&
-                !CreateMissionLayer(gisDataFolder, l.name, l.kind, storage) && problems)
-                problems->append(l.name);
+            source.prepareMission(l.name, l.kind);
     }
 
     // 6. Call assignments and their logged positions.
@@ -322,54 +376,54 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
     // 7. The objects of the day.
     if (dayId >= 0 && missionId >= 0) {
         for (const QString& layer : {ply, pnt, ln})
-            assignMissingRecordKeys(gisDataFolder, layer);
+            source.assignKeys(layer);
         IncidentDatabase* db = state.IncidentConnection.get();
-        forEachRecord(OpenLayer(gisDataFolder, ply), [&](const MissionFields& f) {
-            if (dayOf(f) != dayId)
+        source.forEach(ply, dayId, [&](const StoredRecord& r) {
+            if (r.fields.day.value_or(0) != dayId)
                 return;
             auto area = std::make_shared<clsArea>();
-            area->Record = recordKey(ply, f);
-            area->setAreaPolygon(convert.convert<Polygon>(f.shape->shape()));
-            area->setAreaColor(static_cast<qint32>(number(f.color)));
+            area->Record = recordKeyOf(ply, r);
+            area->setAreaPolygon(convert.convert<Polygon>(r.shape));
+            area->setAreaColor(static_cast<qint32>(r.fields.color));
             area->Visible = true;
-            area->setAreaID(static_cast<qint16>(number(f.idRec)));
-            area->setAreaname(text(f.name));
-            area->ShadeBool = boolean(f.shading);
-            area->ShadeValue = static_cast<quint8>(number(f.shadeType));
-            area->ShadeColor = static_cast<quint8>(number(f.shadeColor));
-            if (text(f.desc) == QLatin1String("Area")) {
-                fillProbabilities(db, missionId, keyOf(f.idRec), *area);
+            area->setAreaID(static_cast<qint16>(r.fields.idRec.value_or(0)));
+            area->setAreaname(r.fields.name);
+            area->ShadeBool = r.fields.shading.value_or(false);
+            area->ShadeValue = static_cast<quint8>(r.fields.shadeType.value_or(0));
+            area->ShadeColor = static_cast<quint8>(r.fields.shadeColor.value_or(0));
+            if (r.fields.desc == QLatin1String("Area")) {
+                fillProbabilities(db, missionId, storedKey(r), *area);
                 state.colMissionAreas->add(std::move(area));
             } else {
                 state.colDrawnPolygons->add(std::move(area));
             }
         });
-        forEachRecord(OpenLayer(gisDataFolder, pnt), [&](const MissionFields& f) {
-            if (dayOf(f) != dayId)
+        source.forEach(pnt, dayId, [&](const StoredRecord& r) {
+            if (r.fields.day.value_or(0) != dayId)
                 return;
             auto point = std::make_shared<clsPntInt>();
-            point->Record = recordKey(pnt, f);
-            point->MapPnt = convert.convert<Point>(f.shape->shape());
-            point->PntColor = static_cast<qint32>(number(f.color));
+            point->Record = recordKeyOf(pnt, r);
+            point->MapPnt = convert.convert<Point>(r.shape);
+            point->PntColor = static_cast<qint32>(r.fields.color);
             // A point of interest keeps its name in Desc; a label keeps its whole text in
             // Name (60 characters), Desc only its first 20.
-            const bool pointOfInterest = text(f.name) == QLatin1String("PI");
-            const QString labelText = text(f.name);
-            point->PntName = pointOfInterest || labelText.isEmpty() ? text(f.desc) : labelText;
+            const bool pointOfInterest = r.fields.name == QLatin1String("PI");
+            const QString labelText = r.fields.name;
+            point->PntName = pointOfInterest || labelText.isEmpty() ? r.fields.desc : labelText;
             if (pointOfInterest)
                 state.colPointsOfInterest->add(std::move(point));
             else
                 state.colTextLabels->add(std::move(point));
         });
-        forEachRecord(OpenLayer(gisDataFolder, ln), [&](const MissionFields& f) {
-            if (dayOf(f) != dayId)
+        source.forEach(ln, dayId, [&](const StoredRecord& r) {
+            if (r.fields.day.value_or(0) != dayId)
                 return;
             auto route = std::make_shared<clsTrail>();
-            route->Record = recordKey(ln, f);
-            route->setAreaLine(convert.convert<Line>(f.shape->shape()));
-            route->setAreaColor(static_cast<qint32>(number(f.color)));
-            route->setTrailName(text(f.name));
-            if (text(f.desc) == QLatin1String("Trail")) {
+            route->Record = recordKeyOf(ln, r);
+            route->setAreaLine(convert.convert<Line>(r.shape));
+            route->setAreaColor(static_cast<qint32>(r.fields.color));
+            route->setTrailName(r.fields.name);
+            if (r.fields.desc == QLatin1String("Trail")) {
                 route->Visible = true;
                 state.colMissionRoutes->add(std::move(route));
             } else {

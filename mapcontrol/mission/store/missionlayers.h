@@ -60,6 +60,15 @@ struct MissionRecord {
 bool appendMissionRecord(const MapLayer& layer, const Shape& storageShape,
                          const MissionRecord& record);
 
+// Chooses where the mission layers of `gisDataFolder` are kept: when `db` is a PostgreSQL
+// incident database with the PostGIS extension, in tables of its schema (postgislayers.h),
+// written over its connection; otherwise (SQLite, ODBC, no PostGIS, no database) in the
+// folder's shapefiles. Every function of the store that takes the folder then uses that back
+// end; the choice holds until the next call for the folder. LoadMissionObjects makes it from
+// the state's incident connection on every load. True when the tables were chosen. Never
+// throws.
+bool chooseLayerStore(const QString& gisDataFolder, const std::shared_ptr<IncidentDatabase>& db);
+
 // Loads the objects of `missionId` and `dayId` from the layers in `gisDataFolder` and the
 // call assignments from the state's incident connection into the state's collections,
 // converting every shape from the storage system into the working system (`mapCoordSys`, or
@@ -67,7 +76,9 @@ bool appendMissionRecord(const MapLayer& layer, const Shape& storageShape,
 // 0 or more, missing mission layers are created with their ".prj"; layers that cannot be
 // created (a read-only folder) are named in `problems` and read as empty. A negative id
 // creates and reads no mission layers and no call assignments; a negative day reads no day
-// objects. Errors of the database (IncidentDbError) and of a shape conversion
+// objects. With the layers in PostGIS tables (chooseLayerStore, made here from the state's
+// incident connection) the missing tables are created instead and only the day's records are
+// read. Errors of the database (IncidentDbError) and of a shape conversion
 // (MissionLoadError) end the load part-way and reach the caller. Returns true when done.
 bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16 missionId,
                         qint16 dayId, const CoordSysPtr& mapCoordSys,

@@ -1,5 +1,6 @@
 // WriteMissionRecord and RemoveMissionRecord (see missionrecord.h).
 #include "mission/store/missionrecord.h"
+#include "mission/store/postgislayers.h"
 
 #include "mapcomponent/dataconnection.h"
 
@@ -81,12 +82,42 @@ StoredRecord readCurrent(Recordset& rs) {
     return r;
 }
 
+// The shape in the storage system; null when it cannot be converted.
+ShapePtr storedShape(const Shape& mapShape, const CoordSysPtr& mapCoordSys,
+                     const CoordSysPtr& storageCoordSys) {
+    if (mapCoordSys && storageCoordSys && !mapCoordSys->isSame(*storageCoordSys))
+        return storageCoordSys->convert(mapShape, *mapCoordSys);
+    return mapShape.clone();
+}
+
+RecordWriteResult writeIntoTables(const PostgisLayers& tables, const QString& layerName,
+                                  const Shape& mapShape, const CoordSysPtr& mapCoordSys,
+                                  const CoordSysPtr& storageCoordSys, const MissionRecord& record) {
+    RecordWriteResult result;
+    if (!PostgisLayers::isLayerName(layerName) || !tables.database())
+        return result;
+    const ShapePtr stored = storedShape(mapShape, mapCoordSys, storageCoordSys);
+    if (!stored) {
+        result.status = RecordWriteStatus::ConversionFailed;
+        return result;
+    }
+    try {
+        result.idRec = tables.insert(layerName, *stored, record);
+        result.status = RecordWriteStatus::Written;
+    } catch (const std::exception&) {
+        result.status = RecordWriteStatus::WriteFailed;
+    }
+    return result;
+}
+
 } // namespace
 
 RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layerName,
                                      const Shape& mapShape, const CoordSysPtr& mapCoordSys,
                                      const CoordSysPtr& storageCoordSys,
                                      const MissionRecord& record) {
+    if (const PostgisLayersPtr tables = postgisLayersOf(folder))
+        return writeIntoTables(*tables, layerName, mapShape, mapCoordSys, storageCoordSys, record);
     RecordWriteResult result;
     MapLayerPtr layer = OpenLayer(folder, layerName);
     if (!layer)
@@ -103,11 +134,7 @@ RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layer
         result.status = RecordWriteStatus::Busy;
         return result;
     }
-    ShapePtr stored;
-    if (mapCoordSys && storageCoordSys && !mapCoordSys->isSame(*storageCoordSys))
-        stored = storageCoordSys->convert(mapShape, *mapCoordSys);
-    else
-        stored = mapShape.clone();
+    const ShapePtr stored = storedShape(mapShape, mapCoordSys, storageCoordSys);
     if (!stored) {
         result.status = RecordWriteStatus::ConversionFailed;
         return result;
@@ -122,6 +149,79 @@ RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layer
     }
     result.status = RecordWriteStatus::Written;
     result.idRec = *keyed.idRec;
+    return result;
+}
+
+RowRecordResult WriteMissionRecordWithRow(IncidentDatabase* db, const QString& folder,
+                                          const QString& layerName, const Shape& mapShape,
+                                          const CoordSysPtr& mapCoordSys,
+                                          const CoordSysPtr& storageCoordSys,
+                                          const MissionRecord& record,
+                                          const std::function<int()>& insertRow) {
+    RowRecordResult result;
+    if (const PostgisLayersPtr tables = postgisLayersOf(folder)) {
+        const std::shared_ptr<IncidentDatabase> own = tables->database();
+        const ShapePtr stored = storedShape(mapShape, mapCoordSys, storageCoordSys);
+        if (!own || own.get() != db || !PostgisLayers::isLayerName(layerName)) {
+            result.layerStatus = RecordWriteStatus::NotOpened;
+            return result;
+        }
+        if (!stored) {
+            result.layerStatus = RecordWriteStatus::ConversionFailed;
+            return result;
+        }
+        bool rowWritten = false;
+        int id = 0;
+        try {
+            own->writeTogether([&] {
+                rowWritten = false;
+                id = insertRow();
+                rowWritten = true;
+                MissionRecord keyed = record;
+                keyed.idRec = id;
+                tables->insert(layerName, *stored, keyed);
+            });
+        } catch (const IncidentDbError& e) {
+            if (rowWritten)
+                result.layerStatus = RecordWriteStatus::WriteFailed;
+            else
+                result.rowProblem = e.message();
+            return result;
+        } catch (const std::exception&) {
+            result.layerStatus = RecordWriteStatus::WriteFailed;
+            return result;
+        }
+        result.id = id;
+        result.key = RecordKey{layerName, id};
+        return result;
+    }
+
+    const RecordWriteResult written =
+        WriteMissionRecord(folder, layerName, mapShape, mapCoordSys, storageCoordSys, record);
+    if (!written.written()) {
+        result.layerStatus = written.status;
+        return result;
+    }
+    int id = 0;
+    try {
+        id = insertRow();
+    } catch (const IncidentDbError& e) {
+        result.rowProblem = e.message();
+        if (!RemoveMissionRecord(folder, layerName, written.idRec))
+            result.warning = QStringLiteral("The record written into the layer %1 could not be "
+                                            "taken back; it will show without its database row.")
+                                 .arg(layerName);
+        return result;
+    }
+    result.id = id;
+    result.key = written.key(layerName);
+    if (SetMissionRecordField(folder, layerName, written.idRec, QStringLiteral("IDRec"), id))
+        result.key.idRec = id;
+    else
+        result.warning = QStringLiteral("The database id %1 could not be written into the record "
+                                        "of the layer %2.")
+                             .arg(id)
+                             .arg(layerName);
     return result;
 }
 
@@ -147,6 +247,13 @@ QString recordWriteProblem(const QString& layerName, RecordWriteStatus status) {
 
 bool SetMissionRecordField(const QString& folder, const QString& layerName, qint32 idRec,
                            const QString& field, const QVariant& value) {
+    if (const PostgisLayersPtr tables = postgisLayersOf(folder)) {
+        try {
+            return tables->setField(layerName, idRec, field, value);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     MapLayerPtr layer = OpenLayer(folder, layerName);
     RecordsetPtr rs = layer ? layer->records() : nullptr;
     if (!rs || !rs->updatable() || rs->editMode() != EditMode::None)
@@ -164,6 +271,13 @@ bool SetMissionRecordField(const QString& folder, const QString& layerName, qint
 }
 
 bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint32 idRec) {
+    if (const PostgisLayersPtr tables = postgisLayersOf(folder)) {
+        try {
+            return tables->remove(layerName, idRec);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     DataConnection connection(folder);
     if (!connection.connect())
         return false;
@@ -208,6 +322,8 @@ bool RemoveMissionRecord(const QString& folder, const QString& layerName, qint32
 std::optional<StoredRecord> readStoredRecord(const QString& folder, const QString& layerName,
                                              qint32 idRec) {
     try {
+        if (const PostgisLayersPtr tables = postgisLayersOf(folder))
+            return tables->record(layerName, idRec);
         MapLayerPtr layer = OpenLayer(folder, layerName);
         RecordsetPtr rs = layer ? layer->records() : nullptr;
         if (!rs || !moveToKey(*rs, idRec))
@@ -219,6 +335,8 @@ std::optional<StoredRecord> readStoredRecord(const QString& folder, const QStrin
 }
 
 int assignMissingRecordKeys(const QString& folder, const QString& layerName) {
+    if (postgisLayersOf(folder))
+        return 0; // every record of a table has its key
     MapLayerPtr layer = OpenLayer(folder, layerName);
     RecordsetPtr rs = layer ? layer->records() : nullptr;
     if (!rs)

@@ -24,6 +24,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 namespace fenmap {
 
 enum class RecordWriteStatus {
@@ -54,6 +57,35 @@ RecordWriteResult WriteMissionRecord(const QString& folder, const QString& layer
                                      const Shape& mapShape, const CoordSysPtr& mapCoordSys,
                                      const CoordSysPtr& storageCoordSys,
                                      const MissionRecord& record);
+
+// A new object stored as a database row and a layer record that carries the row's id.
+struct RowRecordResult {
+    // The row's id: both are stored. Nullopt: nothing is (see layerStatus and rowProblem).
+    std::optional<int> id;
+    // Not Written: the record could not be written, and the row was not stored either.
+    RecordWriteStatus layerStatus = RecordWriteStatus::Written;
+    // The database's message when the row could not be stored.
+    QString rowProblem;
+    // Stored, with a reservation to tell the planner (the id could not be put into the
+    // record), or a record that could not be taken back after its row failed.
+    QString warning;
+    // Where the record is.
+    RecordKey key;
+};
+
+// Stores a new object's row (`insertRow` inserts it into `db` and returns the id it took) and
+// its record in `folder`/`layerName` (the shape converted as in WriteMissionRecord, IDRec =
+// that id). With the layers in the incident database's PostGIS tables both are written in one
+// transaction of its connection: both or neither, whatever fails. With shapefiles the record
+// is written first under a key of its own, the row then inserted and its id written into the
+// record; a row that fails takes the record back out. insertRow throws IncidentDbError on
+// failure; nothing else is thrown.
+RowRecordResult WriteMissionRecordWithRow(IncidentDatabase* db, const QString& folder,
+                                          const QString& layerName, const Shape& mapShape,
+                                          const CoordSysPtr& mapCoordSys,
+                                          const CoordSysPtr& storageCoordSys,
+                                          const MissionRecord& record,
+                                          const std::function<int()>& insertRow);
 
 // A sentence naming the layer and why the record was not written, for a message box;
 // empty for a written record.
