@@ -12,6 +12,8 @@
 // INI file. The session of the installation (layers, extent, coordinate system, mission and
 // day) is restored at start, before a script runs, and saved at exit.
 // FENMAP_HOME names the installation folder, FENMAP_DB the incident database.
+// --timing reports on stderr how long after the process started (its exec, as the kernel
+// counts it, so loading the libraries counts too) the session's map was first drawn whole.
 #include "host/hostwindow.h"
 #include "host/scripthost.h"
 #include "mission/modulestate.h"
@@ -23,11 +25,46 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+
+#include <time.h>
+#include <unistd.h>
 
 using namespace fenmap;
 
+namespace {
+
+// Milliseconds since the kernel started this process (the starttime of /proc/self/stat, in
+// clock ticks since boot, against the boot clock); -1 when it cannot be read.
+qint64 processAgeMs() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The command name in brackets may hold blanks: the fields are counted after its end.
+    const int end = text.lastIndexOf(')');
+    if (end < 0)
+        return -1;
+    const QList<QByteArray> fields = text.mid(end + 2).split(' ');
+    constexpr int kStartTime = 22 - 3; // field 22, counted from field 3
+    bool ok = false;
+    const qint64 startTicks = fields.size() > kStartTime ? fields[kStartTime].toLongLong(&ok) : 0;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    timespec now{};
+    if (!ok || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    const qint64 nowMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return nowMs - startTicks * 1000 / ticksPerSecond;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const bool timing = std::any_of(argv + 1, argv + argc,
+                                    [](const char* a) { return qstrcmp(a, "--timing") == 0; });
+    // Where the process stood when main began: the libraries are loaded by then.
+    const qint64 atMain = timing ? processAgeMs() : -1;
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);
@@ -72,17 +109,35 @@ int main(int argc, char** argv) {
         moduleState().IncidentConnection.reset();
         return 3;
     }
-    if (parser.isSet(timingOption)) {
+    const qint64 controlMs = clock.elapsed();
+    qint64 restoredMs = -1;
+    MapWindow* map = window.control()->Map1();
+    if (timing) {
+        // The first drawing that is whole: the window, sized and with the session put back,
+        // is drawn once (drawing is held back until then) and may finish in the background.
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection =
-            QObject::connect(window.control()->Map1(), &MapWindow::afterDraw, [&clock, connection] {
-                QTextStream(stderr)
-                    << "fenmap-host: first map painted after " << clock.elapsed() << " ms\n";
-                QObject::disconnect(*connection);
-            });
+        *connection = QObject::connect(map, &MapWindow::afterDraw, map,
+                                       [map, atMain, &clock, &restoredMs, controlMs, connection] {
+                                           if (restoredMs < 0 || !map->isDrawn())
+                                               return;
+                                           const qint64 sinceMain = clock.elapsed();
+                                           const qint64 total =
+                                               atMain >= 0 ? atMain + sinceMain : sinceMain;
+                                           QTextStream(stderr)
+                                               << "fenmap-host: first map painted after " << total
+                                               << " ms (main entered at " << atMain
+                                               << " ms, control at " << atMain + controlMs
+                                               << " ms, session restored at " << atMain + restoredMs
+                                               << " ms; " << map->layerCount() << " layers)\n";
+                                           QObject::disconnect(*connection);
+                                       });
     }
+    // Showing the window and putting the session back, layer by layer, make one drawing.
+    map->holdDrawing();
     window.show();
     window.restoreSession();
+    restoredMs = clock.elapsed();
+    map->releaseDrawing();
 
     if (scripted) {
         const QString path = parser.value(scriptOption);

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -825,3 +826,20 @@ void ScriptHost::handleDialog(QDialog* dialog) {
 }
 
 } // namespace fenmap
+bool ScriptHost::waitDrawn(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        UserControl1* c = mWindow.control();
+        if (!c || c->Map1()->isDrawn())
+            return true;
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        // The drawing thread posts its end as an event, which wakes this loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                        static_cast<int>(std::min<qint64>(left, 50)));
+    }
+}
+
+    waitDrawn(10000); // the picture shows the whole map

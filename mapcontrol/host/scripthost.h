@@ -146,6 +146,9 @@ protected:
 
 private:
     void handleDialog(QDialog* dialog);
+    // Runs the event loop until the map shows the current layers and extent completely (a
+    // drawing going on in the background is done) or `timeoutMs` has passed; whether it does.
+    Q_INVOKABLE bool waitDrawn(int timeoutMs = 10000);
     HostWindow& mWindow;
     QJSEngine mEngine;
     std::deque<QJSValue> mDialogHandlers;
