@@ -188,8 +188,17 @@ void UserControl1::pointerMoved(double x, double y) {
         });
 }
 
+void UserControl1::setAreaDisplay(AreaDisplay display) {
+    mAreaDisplay = std::move(display);
+    mMap->refresh();
+}
+
+std::map<int, QString> UserControl1::missionAreaLabels() const {
+    return fenmap::missionAreaLabels(moduleState(), &mAreaDisplay);
+}
+
 void UserControl1::drawOverlay() {
-    const OverlayResult r = drawMissionOverlay(mMap->view(), moduleState());
+    const OverlayResult r = drawMissionOverlay(mMap->view(), moduleState(), &mAreaDisplay);
     // Reported once, after the pass: a message box inside it would start the next refresh.
     if (mOverlayFailure.shouldReport(r.failed()))
         QTimer::singleShot(

@@ -14,6 +14,7 @@
 #include "frame/taskdispatch.h"
 #include "frame/toolbarmodel.h"
 #include "mission/modulestate.h"
+#include "tools/areadisplay.h"
 #include "tools/drawing.h"
 #include "tools/pointerfeedback.h"
 #include "tools/selection.h"
@@ -145,6 +146,14 @@ public:
     // The legend's width in twips; 2000 unless the host asks for another.
     void setLegendWidthTwips(int twips);
 
+    // Labels and shading a host puts on the mission areas in place of their own (values it
+    // computes, keyed by IDRec); an empty display brings the areas' own back. The map is
+    // redrawn.
+    void setAreaDisplay(AreaDisplay display);
+    const AreaDisplay& areaDisplay() const { return mAreaDisplay; }
+    // The label each mission area shows now, by its IDRec.
+    std::map<int, QString> missionAreaLabels() const;
+
     // The legend entry the layer menu acts on (the one last right-clicked).
     int menuLayerIndex() const { return mMenuLayer; }
     void removeMenuLayer();
@@ -222,6 +231,7 @@ private:
     std::unique_ptr<MouseDownDispatcher> mMouseDown;
     FailureLatch mPointerFailure;
     FailureLatch mOverlayFailure;
+    AreaDisplay mAreaDisplay;
     QString mGisDataFolder;
     QString mPreConfigFolder;
     int mLegendHeight = 0;

@@ -41,6 +41,29 @@ QString missionAreaLabel(int position, const clsArea& a) {
            plainText(a.POS) + QStringLiteral(">");
 }
 
+QString missionAreaLabel(int position, const clsArea& a, const AreaDisplayValue* shown) {
+    if (!shown || shown->label.isEmpty())
+        return missionAreaLabel(position, a);
+    return QStringLiteral("-") + QStringLiteral("A # ") + QString::number(position) +
+           QStringLiteral(" =") + a.Areaname() + QStringLiteral("> ") + shown->label +
+           QStringLiteral(">");
+}
+
+std::map<int, QString> missionAreaLabels(const ModuleState& state, const AreaDisplay* display) {
+    std::map<int, QString> labels;
+    if (!state.colMissionAreas)
+        return labels;
+    int position = 0;
+    for (const AreaPtr& a : *state.colMissionAreas) {
+        ++position;
+        if (!a || !a->AreaPolygon())
+            continue;
+        labels[a->AreaID()] =
+            missionAreaLabel(position, *a, display ? display->find(a->AreaID()) : nullptr);
+    }
+    return labels;
+}
+
 QString defaultRouteLabel(const QString& name, double lengthM) {
     const double km = lengthM / 1000;
     return name + QStringLiteral(" ") + formatNumber(km, QStringLiteral("####0.0")) +
@@ -58,28 +81,35 @@ QString missionRouteLabel(const QString& name, double lengthM) {
 }
 
 AreaFill missionAreaFill(const clsArea& a) {
+    return missionAreaFill(a, nullptr);
+}
+
+AreaFill missionAreaFill(const clsArea& a, const AreaDisplayValue* shown) {
     AreaFill f;
     f.color = static_cast<OleColor>(a.AreaColor());
     f.outline = f.color;
     f.style = a.ShadeBool ? static_cast<int>(FillStyle::Cross) : static_cast<int>(FillStyle::Solid);
     if (a.ShadeBool) {
         quint8 i = 0;
-        switch (a.ShadeValue) {
-        case 1:
-            i = ShadeIntensity(a.POA, 100);
-            break;
-        case 2:
-            i = ShadeIntensity(a.POD, 1);
-            break;
-        case 3:
-            i = ShadeIntensity(a.PDEN, 1);
-            break;
-        case 4:
-            i = ShadeIntensity(a.POS, 100);
-            break;
-        default:
-            break;
-        }
+        if (shown && shown->hasShade())
+            i = ShadeIntensity(shown->shade, 1);
+        else
+            switch (a.ShadeValue) {
+            case 1:
+                i = ShadeIntensity(a.POA, 100);
+                break;
+            case 2:
+                i = ShadeIntensity(a.POD, 1);
+                break;
+            case 3:
+                i = ShadeIntensity(a.PDEN, 1);
+                break;
+            case 4:
+                i = ShadeIntensity(a.POS, 100);
+                break;
+            default:
+                break;
+            }
         switch (a.ShadeColor) {
         case 1:
             f.color = rgb(i, 0, 0);
@@ -171,7 +201,7 @@ bool drawRingLabel(MapView& view, const Ellipse& ring, const CoordSys& mapCs, Ol
 
 } // namespace
 
-OverlayResult drawMissionOverlay(MapView& view, ModuleState& state) {
+OverlayResult drawMissionOverlay(MapView& view, ModuleState& state, const AreaDisplay* display) {
     OverlayResult r;
     const CoordSysPtr mapCs = view.coordinateSystem();
 
@@ -258,10 +288,12 @@ OverlayResult drawMissionOverlay(MapView& view, ModuleState& state) {
         if (!a || !a->AreaPolygon() || !a->Visible)
             continue;
         each(r, [&] {
-            const AreaFill f = missionAreaFill(*a);
+            const AreaDisplayValue* shown = display ? display->find(a->AreaID()) : nullptr;
+            const AreaFill f = missionAreaFill(*a, shown);
             const OleColor own = static_cast<OleColor>(a->AreaColor());
             view.drawShape(*a->AreaPolygon(), fill(3, f.style, f.color, f.outline));
-            view.drawText(missionAreaLabel(position, *a), *a->AreaPolygon(), textSymbol(own));
+            view.drawText(missionAreaLabel(position, *a, shown), *a->AreaPolygon(),
+                          textSymbol(own));
             // Lines in the area's own colour vanish into a solid fill of that colour: over a
             // solid fill they are black or white, whichever stands out from the fill.
             const Symbol grid = lineSymbol(

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "mission/modulestate.h"
+#include "tools/areadisplay.h"
 
 #include "mapcomponent/mapwindow/mapview.h"
 #include "mapcomponent/mapwindow/symbols.h"
@@ -50,6 +51,9 @@ QString bearingLabel(double angleDeg);             // "-BT 45. º > "
 QString ringLabel(double heightM);                 // radius km "0.00" + " Km"
 QString defaultAreaLabel(const QString& name, double areaM2);
 QString missionAreaLabel(int position, const clsArea& area);
+// The label with a host's value in place of the area's own ("-A # 3 =Ridge> POA now 21.43 %>");
+// the area's own label when `shown` is null or has no label.
+QString missionAreaLabel(int position, const clsArea& area, const AreaDisplayValue* shown);
 QString defaultRouteLabel(const QString& name, double lengthM);
 QString missionRouteLabel(const QString& name, double lengthM);
 
@@ -60,8 +64,17 @@ struct AreaFill {
     int style = 0;
 };
 AreaFill missionAreaFill(const clsArea& area);
+// The same with a host's shading strength (0 to 1) in place of the value the area's shading
+// choice picks; an area without shading stays unshaded.
+AreaFill missionAreaFill(const clsArea& area, const AreaDisplayValue* shown);
+
+// The label of each mission area as the overlay draws it, by the area's IDRec (collection
+// order decides the number; an area without a shape has none).
+std::map<int, QString> missionAreaLabels(const ModuleState& state, const AreaDisplay* display);
 
 // Draws all groups into the view's current pass (call from its afterDraw).
-OverlayResult drawMissionOverlay(MapView& view, ModuleState& state);
+// `display` (may be null) puts a host's labels and shading on the mission areas.
+OverlayResult drawMissionOverlay(MapView& view, ModuleState& state,
+                                 const AreaDisplay* display = nullptr);
 
 } // namespace fenmap

@@ -70,6 +70,35 @@ TEST(OverlayShading, MissionAreaFill) {
     EXPECT_EQ(missionAreaFill(a).color, rgb(0, 0, 0));
 }
 
+// Values a host puts on an area: its label text in place of the area's values, its shading
+// strength in the area's own colour scheme; an unshaded area stays unshaded, an area the
+// display does not name keeps its own label and shading.
+TEST(OverlayShading, HostValuesReplaceTheAreasOwn) {
+    clsArea a;
+    a.setAreaname(QStringLiteral("Ridge"));
+    a.setAreaID(12);
+    a.setAreaColor(0x123456);
+    a.POA = 50;
+    a.ShadeBool = true;
+    a.ShadeValue = 1; // POA
+    a.ShadeColor = 3; // blue
+    AreaDisplay display;
+    display.byArea[12] = {QStringLiteral("POA now 20.00 %"), 0.2};
+    EXPECT_EQ(missionAreaLabel(2, a, display.find(12)),
+              QStringLiteral("-A # 2 =Ridge> POA now 20.00 %>"));
+    EXPECT_EQ(missionAreaFill(a, display.find(12)).color, rgb(0, 0, 51)); // 0.2 x 255
+    EXPECT_EQ(missionAreaFill(a, display.find(7)).color, rgb(0, 0, 128)); // its own POA 50
+    EXPECT_EQ(missionAreaLabel(2, a, display.find(7)), missionAreaLabel(2, a));
+    // A label without a shading strength, and the reverse.
+    display.byArea[12].shade = NAN;
+    EXPECT_EQ(missionAreaFill(a, display.find(12)).color, rgb(0, 0, 128));
+    display.byArea[12] = {QString(), 1.0};
+    EXPECT_EQ(missionAreaLabel(2, a, display.find(12)), missionAreaLabel(2, a));
+    EXPECT_EQ(missionAreaFill(a, display.find(12)).color, rgb(0, 0, 255));
+    a.ShadeBool = false;
+    EXPECT_EQ(missionAreaFill(a, display.find(12)).color, 0x123456u);
+}
+
 constexpr double X0 = 500000;
 constexpr double Y0 = 5200000;
 
