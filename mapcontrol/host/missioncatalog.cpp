@@ -140,10 +140,22 @@ std::unique_ptr<MissionCatalog> MissionCatalog::open(const DatabaseLocation& loc
     for (const QString& statement : splitSqlScript(QString::fromUtf8(script.readAll()))) {
         // Table definitions take no values (and PostgreSQL cannot prepare them).
         QSqlQuery q(catalog->mDb);
-        if (!q.exec(statement))
-            throw MissionCatalogError(
-                QStringLiteral("Cannot create the mission name table in %1: %2")
-                    .arg(location.describe(), q.lastError().text()));
+        if (!q.exec(statement) && catalog->mNamesError.isEmpty())
+            catalog->mNamesError = QStringLiteral("Cannot create the mission name table in %1: %2")
+                                       .arg(location.describe(), q.lastError().text());
+    }
+    auto readable = [&catalog](const char* table) {
+        QSqlQuery q(catalog->mDb);
+        return q.exec(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE imissid < 0").arg(QLatin1String(table)));
+    };
+    if (!catalog->mNamesError.isEmpty()) {
+        // A database the planner may only read (a copy on a stick, a read-only server
+        // account) still lists its missions, without names.
+        if (readable("host_mission_name"))
+            catalog->mNamesError.clear();
+        else if (!readable("ms_area"))
+            throw MissionCatalogError(catalog->mNamesError);
     }
     return catalog;
 }
@@ -172,10 +184,12 @@ QSqlQuery MissionCatalog::run(const QString& text, const QVariantList& binds, co
 }
 
 QList<int> MissionCatalog::databaseMissionIds() {
-    QSqlQuery q = run(QStringLiteral("SELECT imissid FROM ms_area UNION SELECT imissid FROM "
-                                     "ms_trail UNION SELECT imissid FROM i204 UNION SELECT "
-                                     "imissid FROM host_mission_name ORDER BY 1"),
-                      {}, "listing the missions");
+    QString text = QStringLiteral(
+        "SELECT imissid FROM ms_area UNION SELECT imissid FROM ms_trail UNION SELECT imissid FROM "
+        "i204");
+    if (mNamesError.isEmpty())
+        text += QStringLiteral(" UNION SELECT imissid FROM host_mission_name");
+    QSqlQuery q = run(text + QStringLiteral(" ORDER BY 1"), {}, "listing the missions");
     QList<int> ids;
     while (q.next())
         ids << q.value(0).toInt();
@@ -183,6 +197,8 @@ QList<int> MissionCatalog::databaseMissionIds() {
 }
 
 QString MissionCatalog::missionName(int missionId) {
+    if (!mNamesError.isEmpty())
+        return QString();
     QSqlQuery q =
         run(QStringLiteral("SELECT cmission_name FROM host_mission_name WHERE imissid = ?"),
             {missionId}, "reading the mission's name");
@@ -199,6 +215,8 @@ void MissionCatalog::setMissionName(int missionId, const QString& name) {
             QStringLiteral("A mission name has at most %1 characters; this one has %2.")
                 .arg(kNameWidth)
                 .arg(trimmed.size()));
+    if (!mNamesError.isEmpty())
+        throw MissionCatalogError(mNamesError);
     if (!mDb.transaction())
         throw MissionCatalogError(QStringLiteral("Cannot begin a transaction in %1: %2")
                                       .arg(mLocation.describe(), mDb.lastError().text()));

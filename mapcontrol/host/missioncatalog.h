@@ -54,7 +54,9 @@ public:
     static constexpr int kLargestId = 32767; // ids are 16-bit in the incident tables
 
     // Opens a connection of its own to the incident database and creates the names table
-    // when it is missing. Throws MissionCatalogError.
+    // when it is missing. A database where the table cannot be made (read-only) is still
+    // listed, its missions without names; setMissionName then says why. Throws
+    // MissionCatalogError when the database cannot be opened or read.
     static std::unique_ptr<MissionCatalog> open(const DatabaseLocation& location);
     ~MissionCatalog();
     MissionCatalog(const MissionCatalog&) = delete;
@@ -77,6 +79,7 @@ private:
     DatabaseLocation mLocation;
     QString mConnectionName;
     QSqlDatabase mDb;
+    QString mNamesError; // why there is no names table; empty when there is one
 };
 
 } // namespace fenmap

@@ -6,6 +6,8 @@
 #include "mission/databaselocation.h"
 #include "scratchdb.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gdal_priv.h>
@@ -142,6 +144,34 @@ TEST(MissionCatalog, AFileThatIsNoDatabaseIsReportedNotCreated) {
         f.write("this is a text file, not an SQLite database\n");
     }
     EXPECT_THROW(MissionCatalog::open(loc), MissionCatalogError);
+}
+
+// An incident database the planner may only read (here a file made immutable) still lists
+// its missions; naming one says why it cannot be done.
+TEST(MissionCatalog, AReadOnlyDatabaseListsItsMissionsWithoutNames) {
+    test::ScratchDatabase scratch(Backend::Sqlite);
+    {
+        auto db = scratch.open();
+        MissionAreaInput area;
+        area.areaName = QStringLiteral("North ridge");
+        db->insertMissionArea(3, area);
+    }
+    const QString file = scratch.location().sqlitePath;
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
+        GTEST_SKIP() << "chattr +i is not available here (e2fsprogs, an ext file system)";
+    const auto writable = qScopeGuard([&file] {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+    });
+    std::unique_ptr<MissionCatalog> catalog;
+    ASSERT_NO_THROW(catalog = MissionCatalog::open(scratch.location()));
+    EXPECT_EQ(catalog->databaseMissionIds(), QList<int>{3});
+    EXPECT_EQ(catalog->missionName(3), QString());
+    try {
+        catalog->setMissionName(3, QStringLiteral("Ridge"));
+        ADD_FAILURE() << "a read-only database took a name";
+    } catch (const MissionCatalogError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("mission name table"))) << e.what();
+    }
 }
 
 struct TitleCase {
