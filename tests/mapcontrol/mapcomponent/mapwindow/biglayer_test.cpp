@@ -107,22 +107,32 @@ protected:
 };
 QTemporaryDir* BigLayer::dir = nullptr;
 
-// Pixels differing by more than 8 in a channel.
-int differingPixels(const QImage& a, const QImage& b) {
+// Pixels differing by more than 8 in a channel, and of those the ones blank (near white) in
+// one picture and clearly inked in the other: a line drawn in one only. Lines drawn in
+// another order differ where they cross, but never in ink.
+struct Difference {
+    int colour = 0;
+    int ink = 0;
+};
+Difference compare(const QImage& a, const QImage& b) {
+    Difference d;
     if (a.size() != b.size()) {
-        return a.width() * a.height();
+        d.colour = d.ink = a.width() * a.height();
+        return d;
     }
-    int n = 0;
+    auto blank = [](const QColor& c) { return std::min({c.red(), c.green(), c.blue()}) >= 250; };
+    auto inked = [](const QColor& c) { return std::min({c.red(), c.green(), c.blue()}) < 200; };
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
             if (std::abs(p.red() - q.red()) > 8 || std::abs(p.green() - q.green()) > 8 ||
                 std::abs(p.blue() - q.blue()) > 8) {
-                ++n;
+                ++d.colour;
+                d.ink += (blank(p) && inked(q)) || (blank(q) && inked(p));
             }
         }
     }
-    return n;
+    return d;
 }
 
 struct PictureCase {
@@ -131,6 +141,10 @@ struct PictureCase {
     int mapEpsg;
     bool panFirst; // reach the window after views elsewhere
 };
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PictureByWindow : public BigLayer, public ::testing::WithParamInterface<PictureCase> {};
 
@@ -153,7 +167,10 @@ TEST_P(PictureByWindow, SameAsReadWhole) {
     ASSERT_FALSE(whole.isNull());
     EXPECT_GT(countColour(whole, QColor(255, 0, 0), 60), 200) << "the low class is drawn";
     EXPECT_GT(countColour(whole, QColor(0, 0, 255), 60), 200) << "the high class is drawn";
-    EXPECT_LE(differingPixels(whole, windowed), kSize.width() * kSize.height() / 1000);
+    const Difference d = compare(whole, windowed);
+    EXPECT_EQ(d.ink, 0) << "a line drawn in one picture only";
+    EXPECT_LE(d.colour, kSize.width() * kSize.height() / 1000)
+        << "crossings drawn in another order";
 }
 
 INSTANTIATE_TEST_SUITE_P(
