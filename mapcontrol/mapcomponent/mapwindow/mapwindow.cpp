@@ -166,6 +166,10 @@ void MapWindow::refresh() {
 }
 
 void MapWindow::recompose() {
+    // The view follows the window's size even while drawing is held back, so that positions
+    // on the window convert at once (the status bar reads the map's centre as a session is put
+    // back).
+    mView.setViewportSize(size());
     if (mHolds > 0) {
         mHeldBack = true;
         return;
@@ -175,7 +179,6 @@ void MapWindow::recompose() {
         mRecomposeAgain = true;
         return;
     }
-    mView.setViewportSize(size());
     if (mView.startLayerImage() && !mView.waitLayerImage(kDrawWaitMs)) {
         // Goes on in the drawing thread; the previous picture stands in until then.
         mWaiting = true;

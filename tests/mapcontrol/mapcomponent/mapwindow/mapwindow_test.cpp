@@ -341,3 +341,20 @@ TEST(AfterDraw, FollowsRefreshZoomPanLayerChangesAndResize) {
 }
 
 } // namespace
+
+// A window shown and given its extent while drawing is held back (a session being put back)
+// converts window positions at once: the status bar reads the map's centre before the drawing.
+TEST(HeldDrawing, WindowPositionsConvertBeforeTheHeldDrawing) {
+    MapWindow map;
+    map.holdDrawing();
+    map.resize(200, 100);
+    map.show();
+    QCoreApplication::processEvents();
+    map.setExtent(Rectangle(0, 50, 100, 0));
+    const Point centre = map.toMapPoint(100, 50);
+    EXPECT_DOUBLE_EQ(centre.x(), 50);
+    EXPECT_DOUBLE_EQ(centre.y(), 25);
+    map.releaseDrawing();
+    EXPECT_TRUE(map.waitDrawn());
+    EXPECT_DOUBLE_EQ(map.toMapPoint(100, 50).x(), 50);
+}
