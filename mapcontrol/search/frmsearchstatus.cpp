@@ -1,28 +1,78 @@
-// frmSearchStatus: the status table's widgets and its CSV export.
+// frmSearchStatus: the status table's widgets, its CSV export and its print.
 #include "search/frmsearchstatus.h"
 
 #include "gps/gpx.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace fenmap {
 
-namespace {
-
-QString percent(double fraction) {
-    return std::isnan(fraction) ? QString() : QString::number(fraction * 100, 'f', 2);
+QString searchStatusHtml(const search::StatusTable& table) {
+    const std::vector<QStringList> cells = search::statusCells(table);
+    QString html = QStringLiteral("<html><body><h3>Search status: %1</h3>"
+                                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">")
+                       .arg(search::statusTitle(table).toHtmlEscaped());
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < cells[r].size(); ++c) {
+            const QString tag = r == 0 ? QStringLiteral("th") : QStringLiteral("td");
+            const QString align = c == 1 || r == 0 ? QString() : QStringLiteral(" align=\"right\"");
+            html += QStringLiteral("<%1%2>%3</%1>").arg(tag, align, cells[r][c].toHtmlEscaped());
+        }
+        html += QStringLiteral("</tr>");
+    }
+    const QString overall = search::statusText(table).section(QLatin1Char('\n'), -2, -2);
+    html += QStringLiteral("</table><p>%1</p></body></html>").arg(overall.toHtmlEscaped());
+    return html;
 }
 
-} // namespace
+void printSearchStatus(const search::StatusTable& table, QPagedPaintDevice& device) {
+    // Area, name, five values and a column per sortie: past eight sorties the page turns.
+    const bool wide = table.sorties.size() > 8;
+    device.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("Arial"), 9));
+    document.setHtml(searchStatusHtml(table));
+    document.print(&device);
+}
+
+bool writeSearchStatusPdf(const search::StatusTable& table, const QString& path, QString& error) {
+    QString file = path;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".pdf");
+    {
+        // QPdfWriter only finds out at the first page that its file cannot be written.
+        QFile probe(file);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("The PDF file %1 cannot be written: %2")
+                        .arg(QDir::toNativeSeparators(file), probe.errorString());
+            return false;
+        }
+    }
+    QPdfWriter writer(file);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setTitle(QStringLiteral("Search status: %1").arg(search::statusTitle(table)));
+    writer.setCreator(QStringLiteral("fenmap"));
+    printSearchStatus(table, writer);
+    return true;
+}
 
 frmSearchStatus::frmSearchStatus(search::SearchStore& store, int missionId, int dayId,
                                  SearchStatusPrompts prompts, QWidget* parent)
@@ -41,6 +91,11 @@ frmSearchStatus::frmSearchStatus(search::SearchStore& store, int missionId, int 
     mAllDays->setChecked(true);
     auto* exportButton = new QPushButton(QStringLiteral("Export &CSV..."), this);
     exportButton->setObjectName(QStringLiteral("cmdExportCsv"));
+    auto* pdfButton = new QPushButton(QStringLiteral("Export P&DF..."), this);
+    pdfButton->setObjectName(QStringLiteral("cmdExportPdf"));
+    auto* printButton = new QPushButton(QStringLiteral("&Print..."), this);
+    printButton->setObjectName(QStringLiteral("cmdPrint"));
+    printButton->setVisible(bool(mPrompts.choosePrinter));
     auto* closeButton = new QPushButton(QStringLiteral("&Close"), this);
     closeButton->setObjectName(QStringLiteral("cmdClose"));
     auto* bar = new QHBoxLayout;
@@ -49,6 +104,8 @@ frmSearchStatus::frmSearchStatus(search::SearchStore& store, int missionId, int 
     bar->addWidget(mAllDays);
     bar->addStretch();
     bar->addWidget(exportButton);
+    bar->addWidget(pdfButton);
+    bar->addWidget(printButton);
     bar->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mGrid);
@@ -56,6 +113,8 @@ frmSearchStatus::frmSearchStatus(search::SearchStore& store, int missionId, int 
     connect(mDay, &QSpinBox::valueChanged, this, &frmSearchStatus::reload);
     connect(mAllDays, &QCheckBox::toggled, this, &frmSearchStatus::reload);
     connect(exportButton, &QPushButton::clicked, this, &frmSearchStatus::exportCsv);
+    connect(pdfButton, &QPushButton::clicked, this, &frmSearchStatus::exportPdf);
+    connect(printButton, &QPushButton::clicked, this, &frmSearchStatus::print);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     reload();
     resize(900, 360);
@@ -71,36 +130,15 @@ void frmSearchStatus::reload() {
             mPrompts.message(QString::fromUtf8(e.what()), false);
         return;
     }
-    QStringList header{QStringLiteral("Area"), QStringLiteral("Name"), QStringLiteral("POA0 %"),
-                       QStringLiteral("POA %"), QStringLiteral("PDEN %/km2")};
-    for (const search::Sortie& s : mTable.sorties)
-        header << QStringLiteral("POD %1 %").arg(s.name);
-    header << QStringLiteral("PODcum %") << QStringLiteral("POS %");
+    const std::vector<QStringList> cells = search::statusCells(mTable);
     mGrid->clear();
-    mGrid->setColumnCount(int(header.size()));
-    mGrid->setHorizontalHeaderLabels(header);
-    mGrid->setRowCount(int(mTable.rows.size()) + 1);
-    auto set = [this](int r, int c, const QString& text) {
-        mGrid->setItem(r, c, new QTableWidgetItem(text));
-    };
-    int r = 0;
-    for (const search::StatusRow& row : mTable.rows) {
-        int c = 0;
-        set(r, c++, row.areaId ? QString::number(row.areaId) : QStringLiteral("-"));
-        set(r, c++, row.name);
-        set(r, c++, percent(row.initialPoa));
-        set(r, c++, percent(row.currentPoa));
-        set(r, c++, percent(row.pdenPerKm2));
-        for (double p : row.sortiePods)
-            set(r, c++, percent(p));
-        set(r, c++, percent(row.podCum));
-        set(r, c++, percent(row.pos));
-        ++r;
-    }
-    set(r, 1, QStringLiteral("Total"));
-    set(r, 2, percent(mTable.totalInitialPoa));
-    set(r, 3, percent(mTable.totalCurrentPoa));
-    set(r, int(header.size()) - 1, percent(mTable.overallPos));
+    mGrid->setColumnCount(int(cells.front().size()));
+    mGrid->setHorizontalHeaderLabels(cells.front());
+    mGrid->setRowCount(int(cells.size()) - 1);
+    for (std::size_t r = 1; r < cells.size(); ++r)
+        for (int c = 0; c < cells[r].size(); ++c)
+            if (!cells[r][c].isEmpty())
+                mGrid->setItem(int(r) - 1, c, new QTableWidgetItem(cells[r][c]));
 }
 
 void frmSearchStatus::exportCsv() {
@@ -113,6 +151,24 @@ void frmSearchStatus::exportCsv() {
         if (mPrompts.message)
             mPrompts.message(QString::fromStdString(error), false);
     }
+}
+
+void frmSearchStatus::exportPdf() {
+    const std::optional<QString> path =
+        mPrompts.choosePdfFile ? mPrompts.choosePdfFile() : std::optional<QString>();
+    if (!path)
+        return;
+    QString error;
+    if (!writeSearchStatusPdf(mTable, *path, error) && mPrompts.message)
+        mPrompts.message(error, false);
+}
+
+void frmSearchStatus::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Search status: %1").arg(search::statusTitle(mTable)));
+    if (!mPrompts.choosePrinter || !mPrompts.choosePrinter(printer))
+        return;
+    printSearchStatus(mTable, printer);
 }
 
 void showSearchStatus(QWidget* parent, const DatabaseLocation& location, int missionId, int dayId,

@@ -649,7 +649,7 @@ QList<std::pair<int, double>> SearchStore::storedUpdate(int missionId, int dayId
 
 // --- Text and CSV ------------------------------------------------------------------------------
 
-QString statusText(const StatusTable& t) {
+std::vector<QStringList> statusCells(const StatusTable& t) {
     QStringList header{QStringLiteral("Area"), QStringLiteral("Name"), QStringLiteral("POA0 %"),
                        QStringLiteral("POA %"), QStringLiteral("PDEN %/km2")};
     for (const Sortie& s : t.sorties)
@@ -670,14 +670,22 @@ QString statusText(const StatusTable& t) {
         total << QString();
     total << QString() << percent(t.overallPos);
     lines.push_back(total);
+    return lines;
+}
 
-    std::vector<qsizetype> widths(header.size(), 0);
+QString statusTitle(const StatusTable& t) {
+    return QStringLiteral("Mission %1").arg(t.missionId) +
+           (t.dayId ? QStringLiteral(", sorties up to day %1").arg(*t.dayId)
+                    : QStringLiteral(", all sorties"));
+}
+
+QString statusText(const StatusTable& t) {
+    const std::vector<QStringList> lines = statusCells(t);
+    std::vector<qsizetype> widths(lines.front().size(), 0);
     for (const QStringList& l : lines)
         for (int c = 0; c < l.size(); ++c)
             widths[c] = std::max(widths[c], l[c].size());
-    QString out = QStringLiteral("Mission %1").arg(t.missionId);
-    out += t.dayId ? QStringLiteral(", sorties up to day %1\n").arg(*t.dayId)
-                   : QStringLiteral(", all sorties\n");
+    QString out = statusTitle(t) + QLatin1Char('\n');
     for (const QStringList& l : lines) {
         QString line;
         for (int c = 0; c < l.size(); ++c) {

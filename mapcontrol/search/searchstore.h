@@ -31,6 +31,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
@@ -140,6 +141,12 @@ struct StatusTable {
 // as fractions with full precision so that a spreadsheet recomputes them).
 QString statusText(const StatusTable& table);
 QString statusCsv(const StatusTable& table);
+// The cells every view of the table shows (the text above, the host's page and its print):
+// the header, a line per row, then the totals; per cent with two decimals, empty where
+// nothing applies.
+std::vector<QStringList> statusCells(const StatusTable& table);
+// "Mission 3, sorties up to day 1" or "Mission 3, all sorties".
+QString statusTitle(const StatusTable& table);
 
 class SearchStore {
 public:

@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cstdlib>
+#include <regex>
+
 namespace fenmap::search::test {
 namespace {
 
@@ -88,7 +91,9 @@ TEST_P(FrmAssignmentsTest, StatusPageShowsTheTableAndExportsItsCsv) {
     frmSearchStatus form(
         *store, kMission, 1,
         {[&](const QString& text, bool) { messages << text; },
-         [&]() -> std::optional<QString> { return QString::fromStdString(csv.string()); }});
+         [&]() -> std::optional<QString> { return QString::fromStdString(csv.string()); },
+         {},
+         {}});
     auto* grid = form.findChild<QTableWidget*>(QStringLiteral("tblStatus"));
     ASSERT_TRUE(grid);
     // All days: three areas, ROW and the total; two sortie columns. Area 1's current POA is
@@ -107,6 +112,50 @@ TEST_P(FrmAssignmentsTest, StatusPageShowsTheTableAndExportsItsCsv) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, statusCsv(store->status(kMission, 1)).toStdString());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The page as PDF: the name gets ".pdf", the file holds the title and every row's cells as the
+// page shows them (read back with pdftotext); a folder that cannot be written gets a message.
+TEST_P(FrmAssignmentsTest, StatusPageSavedAsPdf) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const int a = store->saveAssignment(
+        kMission, {std::nullopt, QStringLiteral("Team A"), areaIds[0], {}, 20, 0.6, 1});
+    store->setDone(kMission, a, true);
+    QStringList messages;
+    QStringList files{QString::fromStdString((dir / "status").string()),
+                      QString::fromStdString((dir / "missing" / "status.pdf").string())};
+    SearchStatusPrompts prompts;
+    prompts.message = [&](const QString& text, bool) { messages << text; };
+    prompts.choosePdfFile = [&]() -> std::optional<QString> { return files.takeFirst(); };
+    frmSearchStatus form(*store, kMission, 1, prompts);
+    EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("cmdPrint"))->isVisibleTo(&form));
+    auto* pdf = form.findChild<QPushButton*>(QStringLiteral("cmdExportPdf"));
+    QTest::mouseClick(pdf, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const std::filesystem::path text = dir / "status.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout '" + (dir / "status.pdf").string() + "' '" +
+                           text.string() + "'")
+                              .c_str()),
+              0);
+    std::ifstream in(text);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(got.find("Search status: Mission " + std::to_string(kMission) + ", all sorties"),
+              std::string::npos)
+        << got;
+    for (const QStringList& row : statusCells(form.table())) {
+        std::string pattern;
+        for (const QString& cell : row)
+            if (!cell.isEmpty())
+                pattern +=
+                    (pattern.empty() ? "" : "\\s+") +
+                    std::regex_replace(cell.toStdString(), std::regex(R"([.%()+])"), R"(\$&)");
+        EXPECT_TRUE(std::regex_search(got, std::regex(pattern))) << pattern << "\n" << got;
+    }
+    QTest::mouseClick(pdf, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The PDF file")))
+        << messages[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FrmAssignmentsTest,
