@@ -128,7 +128,6 @@ bool usesLabels(const LayerEntry& e) {
 
 MapView::MapView(QObject* parent) : QObject(parent) {}
 
-
 void MapView::touch() {
     ++mGeneration;
 }
@@ -790,11 +789,13 @@ void drawLayers(DrawPass& pass, std::vector<LayerEntry>& layers, const CoordSysP
         if (pass.cancelled()) {
             return;
         }
+        std::function<void(const Layer&)> hook;
         {
             const std::lock_guard<std::mutex> lock(gHookLock);
-            if (gLayerDrawHook) {
-                gLayerDrawHook(*e.layer);
-            }
+            hook = gLayerDrawHook;
+        }
+        if (hook) {
+            hook(*e.layer);
         }
         p.save();
         if (auto* image = dynamic_cast<const ImageLayer*>(e.layer.get())) {

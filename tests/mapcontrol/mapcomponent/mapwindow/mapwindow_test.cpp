@@ -1,5 +1,6 @@
 // The map window: tracking and pan driven by QTest mouse and key events, mouse events with
-// their codes, pointer shapes, and the after-draw event after each kind of redraw.
+// their codes, pointer shapes, the after-draw event after each kind of redraw, and drawings
+// that go on in the background.
 #include "mapcomponent/mapwindow/mapwindow.h"
 #include "testsupport.h"
 
@@ -8,7 +9,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 using namespace fenmap;
 using namespace fenmap::test;
@@ -341,6 +344,113 @@ TEST(AfterDraw, FollowsRefreshZoomPanLayerChangesAndResize) {
 }
 
 } // namespace
+
+// Holds the drawing thread at the start of each layer until the test opens it.
+class DrawGate {
+public:
+    DrawGate() {
+        MapView::setLayerDrawHook([this](const Layer&) {
+            std::unique_lock<std::mutex> lock(mLock);
+            ++mEntered;
+            mChanged.notify_all();
+            mChanged.wait(lock, [this] { return mOpen; });
+        });
+    }
+    ~DrawGate() {
+        open();
+        MapView::setLayerDrawHook(nullptr);
+    }
+    void open() {
+        const std::lock_guard<std::mutex> lock(mLock);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+    // Waits until the drawing thread stands at the gate (no time limit: it gets there).
+    void waitEntered(int count) {
+        std::unique_lock<std::mutex> lock(mLock);
+        mChanged.wait(lock, [&] { return mEntered >= count; });
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    int mEntered = 0;
+    bool mOpen = false;
+};
+
+struct SlowWindow : Window {
+    QTemporaryDir dir;
+    SlowWindow() {
+        EXPECT_TRUE(writeShapefile(dir.path(), "sq", "polygon", 0, {},
+                                   {{"POLYGON ((10 10,20 10,20 20,10 20,10 10))"}}));
+        map.addLayer(openLayer(dir.path(), "sq"));
+        map.view().layerSymbol(0)->setColor(rgb(0, 0, 255));
+        map.refresh();
+    }
+};
+
+TEST(BackgroundDrawing, SlowDrawingKeepsTheWindowAnsweringAndANewerViewReplacesIt) {
+    SlowWindow w;
+    ASSERT_TRUE(w.map.isDrawn());
+    std::vector<Rectangle> shown; // the layer picture's extent at each after-draw pass
+    QObject::connect(&w.map, &MapWindow::afterDraw,
+                     [&] { shown.push_back(w.map.view().keptImageExtent()); });
+    DrawGate gate;
+
+    // Held at the gate, the drawing goes on in the background and the call returns.
+    w.map.setExtent(Rectangle(0, 25, 50, 0));
+    gate.waitEntered(1);
+    EXPECT_FALSE(w.map.isDrawn());
+    EXPECT_TRUE(shown.empty());
+
+    // The event loop runs meanwhile: a timer fires, the mouse is answered, the window paints.
+    bool fired = false;
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        fired = true;
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(fired);
+    int moves = 0;
+    QObject::connect(&w.map, &MapWindow::mouseMove, [&] { ++moves; });
+    QTest::mouseMove(&w.map, QPoint(50, 50));
+    EXPECT_EQ(moves, 1);
+    EXPECT_FALSE(w.map.grab().isNull());
+    EXPECT_FALSE(w.map.isDrawn());
+
+    // A newer view cancels the older drawing: only the newer one is ever shown.
+    const Rectangle newer(5, 25, 55, 0);
+    w.map.setExtent(newer);
+    gate.open();
+    ASSERT_TRUE(w.map.waitDrawn());
+    QCoreApplication::processEvents(); // the drawing thread's late notices change nothing
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_DOUBLE_EQ(shown[0].left(), w.map.extent().left());
+    EXPECT_DOUBLE_EQ(w.map.extent().left(), newer.left());
+    // The square (x 10..20) at 4 pixels per unit from x 5: pixels 20..60 are blue.
+    const QImage picture = w.map.grab().toImage();
+    EXPECT_GT(countColour(picture, QColor(0, 0, 255), 10, QRect(25, 25, 30, 30)), 800);
+    EXPECT_EQ(countColour(picture, QColor(0, 0, 255), 10, QRect(0, 0, 15, 100)), 0);
+}
+
+TEST(BackgroundDrawing, ExportWaitsForTheWholeDrawingAndTheWindowShowsItToo) {
+    SlowWindow w;
+    QTemporaryDir out;
+    {
+        DrawGate gate;
+        w.map.setExtent(Rectangle(0, 25, 50, 0));
+        gate.waitEntered(1);
+        ASSERT_FALSE(w.map.isDrawn());
+        gate.open();
+        const QString file = out.filePath("map.bmp");
+        ASSERT_TRUE(w.map.exportMap(file, 1));
+        const QImage exported(file);
+        EXPECT_GT(countColour(exported, QColor(0, 0, 255), 10), 1200);
+    }
+    EXPECT_TRUE(w.map.isDrawn());
+    EXPECT_GT(countColour(w.map.grab().toImage(), QColor(0, 0, 255), 10), 1200);
+}
 
 // A window shown and given its extent while drawing is held back (a session being put back)
 // converts window positions at once: the status bar reads the map's centre before the drawing.
