@@ -79,6 +79,11 @@ const std::vector<HostMenuEntry>& hostMenuEntries() {
         task("&Plan", "&Load a template...", "LoadPreConfig"),
         separator("&Plan"),
         task("&Plan", "Data &console...", "DataCon"),
+        separator("&Plan"),
+        command("&Plan", "Areas s&how the design POA", HostCommand::AreasDesignPoa),
+        command("&Plan", "Areas show the c&urrent POA", HostCommand::AreasCurrentPoa),
+        command("&Plan", "Areas show the current PDE&N", HostCommand::AreasPden),
+        command("&Plan", "Areas show the cu&mulative POD", HostCommand::AreasCumulativePod),
 
         task("&GPS", "&NMEA playback...", "ReadNMEA"),
         task("&GPS", "&Waypoint file from a route...", "MapRoute"),

@@ -9,13 +9,12 @@
 #include "host/frmincidentdb.h"
 #include "host/frmmissionday.h"
 #include "host/hostmenus.h"
+#include "host/hostsearch.h"
 #include "host/scripthost.h"
 #include "host/session.h"
 #include "mission/incidentdb.h"
 #include "mission/modulestate.h"
 #include "mission/store/missionlayers.h"
-#include "search/frmassignments.h"
-#include "search/frmsearchstatus.h"
 #include "tools/annotate.h"
 
 #include <QAction>
@@ -50,6 +49,7 @@ HostWindow::HostWindow(QSettings& settings, bool scripted)
     mServices = std::make_unique<HostServices>(this, scripted, &mSettings);
     mTracker = std::make_unique<HostTracker>(nullptr, scripted);
     mScripts = std::make_unique<ScriptHost>(*this);
+    mSearch = std::make_unique<HostSearch>(*this);
     mSessionGroup = sessionGroup(installationFolder(mSettings));
     buildConsole();
     buildMenus();
@@ -160,6 +160,12 @@ void HostWindow::buildMenus() {
             mTaskActions.emplace_back(a, key);
         } else if (e.command != HostCommand::ScriptConsole) {
             const HostCommand c = e.command;
+            // The choice of values on the areas is marked as the menu opens.
+            if (const std::optional<AreaValues> shown = areaValuesOf(c)) {
+                a->setCheckable(true);
+                connect(menu, &QMenu::aboutToShow, a,
+                        [this, a, shown] { a->setChecked(mSearch->areaValues() == *shown); });
+            }
             connect(a, &QAction::triggered, this, [this, c] {
                 runCommand(c);
                 if (c != HostCommand::Quit)
@@ -219,43 +225,16 @@ void HostWindow::runCommand(HostCommand command) {
         chooseDatabase();
         break;
     case HostCommand::Assignments:
-        if (mControl && moduleState().IncidentConnection)
-            showAssignments(
-                this, moduleState().IncidentConnection->location(), mControl->MissionID(),
-                mControl->DayID(), mControl->gisDataFolder(),
-                {[this](const QString& text, bool ok) {
-                     mServices->showMessage(text,
-                                            ok ? MessageIcon::Information : MessageIcon::Warning,
-                                            QStringLiteral("Assignments and tracks"));
-                 },
-                 [this] {
-                     return mServices->openFile(
-                         QStringLiteral("Attach a team's track"),
-                         QStringLiteral("Tracks (*.gpx;*.nmea;*.log;*.txt)|*.gpx;*.nmea;*.log;"
-                                        "*.txt|All files (*.*)|*.*"),
-                         QString());
-                 }});
-        else
-            mServices->showMessage(QStringLiteral("The incident database is not open."),
-                                   MessageIcon::Warning, QStringLiteral("Assignments and tracks"));
+        mSearch->showAssignments();
         break;
     case HostCommand::SearchStatus:
-        if (mControl && moduleState().IncidentConnection)
-            showSearchStatus(this, moduleState().IncidentConnection->location(),
-                             mControl->MissionID(), mControl->DayID(),
-                             {[this](const QString& text, bool ok) {
-                                  mServices->showMessage(
-                                      text, ok ? MessageIcon::Information : MessageIcon::Warning,
-                                      QStringLiteral("Search status"));
-                              },
-                              [this] {
-                                  return mServices->saveFile(
-                                      QStringLiteral("Export the search status"),
-                                      QStringLiteral("CSV files (*.csv)|*.csv"), QString());
-                              }});
-        else
-            mServices->showMessage(QStringLiteral("The incident database is not open."),
-                                   MessageIcon::Warning, QStringLiteral("Search status"));
+        mSearch->showStatus();
+        break;
+    case HostCommand::AreasDesignPoa:
+    case HostCommand::AreasCurrentPoa:
+    case HostCommand::AreasPden:
+    case HostCommand::AreasCumulativePod:
+        mSearch->setAreaValues(*areaValuesOf(command));
         break;
     case HostCommand::ZoomInStep:
     case HostCommand::ZoomOutStep:
@@ -426,6 +405,9 @@ void HostWindow::updateTitle() {
     }
     mTitleDay = mControl->DayID();
     setWindowTitle(missionWindowTitle(mission, mTitleName, mTitleDay));
+    // The search values on the areas follow the mission shown (and a new control).
+    if (mSearch)
+        mSearch->refreshAreaValues();
 }
 
 MissionCatalog* HostWindow::missionCatalog() {

@@ -26,6 +26,7 @@ class QAction;
 
 namespace fenmap {
 
+class HostSearch;
 class ScriptHost;
 
 class HostWindow : public QMainWindow {
@@ -41,6 +42,8 @@ public:
     HostServices& services() { return *mServices; }
     HostTracker& tracker() { return *mTracker; }
     ScriptHost& scripts() { return *mScripts; }
+    // Assignments, the search status and the search values on the areas (hostsearch.h).
+    HostSearch& search() { return *mSearch; }
     QSettings& settings() { return mSettings; }
 
     // Mission > Mission and day...: the missions of the incident with their names and the days
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<HostServices> mServices;
     std::unique_ptr<HostTracker> mTracker;
     std::unique_ptr<ScriptHost> mScripts;
+    std::unique_ptr<HostSearch> mSearch;
     UserControl1* mControl = nullptr;
     QPlainTextEdit* mConsoleInput = nullptr;
     QPlainTextEdit* mConsoleOutput = nullptr;

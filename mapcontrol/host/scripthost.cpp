@@ -2,6 +2,7 @@
 // the calls that read and steer the control and the map for scripts and the console.
 #include "host/scripthost.h"
 
+#include "host/hostsearch.h"
 #include "host/hostwindow.h"
 #include "mission/modulestate.h"
 
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
 
@@ -68,6 +70,21 @@ QString DialogProxy::text(const QString& name) const {
         return b->text();
     if (auto* s = qobject_cast<QSpinBox*>(w))
         return QString::number(s->value());
+    if (auto* t = qobject_cast<QTableWidget*>(w)) {
+        // The header, then each row: cells separated by tabs, rows by line ends.
+        QStringList lines;
+        QStringList cells;
+        for (int c = 0; c < t->columnCount(); ++c)
+            cells << (t->horizontalHeaderItem(c) ? t->horizontalHeaderItem(c)->text() : QString());
+        lines << cells.join(QLatin1Char('\t'));
+        for (int r = 0; r < t->rowCount(); ++r) {
+            cells.clear();
+            for (int c = 0; c < t->columnCount(); ++c)
+                cells << (t->item(r, c) ? t->item(r, c)->text() : QString());
+            lines << cells.join(QLatin1Char('\t'));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
     return {};
 }
 
@@ -713,6 +730,75 @@ QJSValue ScriptHost::coordSys() {
     v.setProperty(QStringLiteral("name"), cs->name());
     v.setProperty(QStringLiteral("projected"), cs->isProjected());
     return v;
+}
+
+int ScriptHost::createAssignment(const QJSValue& fields) {
+    auto text = [&](const char* name) {
+        const QJSValue v = fields.property(QString::fromLatin1(name));
+        return v.isUndefined() || v.isNull() ? QString() : v.toString();
+    };
+    search::AssignmentFields f;
+    f.id = text("id");
+    f.name = text("name");
+    f.areaId = text("area");
+    f.searcher = text("searcher");
+    f.sweepWidthM = text("sweepWidth");
+    f.podPercent = text("pod");
+    return mWindow.search().saveAssignment(f);
+}
+
+bool ScriptHost::attachTrack(int assignment, const QString& file) {
+    return mWindow.search().attachTrack(assignment, file);
+}
+
+bool ScriptHost::markSortieDone(int assignment, bool done) {
+    return mWindow.search().setDone(assignment, done);
+}
+
+bool ScriptHost::applyUpdate(int day) {
+    UserControl1* c = mWindow.control();
+    return c && mWindow.search().applyUpdate(day < 0 ? c->DayID() : day);
+}
+
+bool ScriptHost::setRowEstimate(double percent) {
+    return mWindow.search().setRowEstimate(percent);
+}
+
+QJSValue ScriptHost::searchStatus() {
+    const std::optional<search::StatusTable> table = mWindow.search().status();
+    if (!table)
+        return QJSValue(QJSValue::NullValue);
+    QJSValue rows = mEngine.newArray(static_cast<uint>(table->rows.size()));
+    for (std::size_t i = 0; i < table->rows.size(); ++i) {
+        const search::StatusRow& r = table->rows[i];
+        QJSValue row = mEngine.newObject();
+        row.setProperty(QStringLiteral("areaId"), r.areaId);
+        row.setProperty(QStringLiteral("name"), r.name);
+        row.setProperty(QStringLiteral("initialPoa"), r.initialPoa);
+        row.setProperty(QStringLiteral("currentPoa"), r.currentPoa);
+        row.setProperty(QStringLiteral("pden"), r.pdenPerKm2);
+        QJSValue pods = mEngine.newArray(static_cast<uint>(r.sortiePods.size()));
+        for (std::size_t k = 0; k < r.sortiePods.size(); ++k)
+            pods.setProperty(static_cast<quint32>(k), r.sortiePods[k]);
+        row.setProperty(QStringLiteral("pods"), pods);
+        row.setProperty(QStringLiteral("podCum"), r.podCum);
+        row.setProperty(QStringLiteral("pos"), r.pos);
+        rows.setProperty(static_cast<quint32>(i), row);
+    }
+    return rows;
+}
+
+bool ScriptHost::setAreaLabels(const QString& values) {
+    const std::optional<AreaValues> chosen = areaValuesFromName(values);
+    return chosen && mWindow.search().setAreaValues(*chosen);
+}
+
+QJSValue ScriptHost::areaLabels() {
+    QJSValue labels = mEngine.newObject();
+    if (UserControl1* c = mWindow.control())
+        for (const auto& [id, text] : c->missionAreaLabels())
+            labels.setProperty(QString::number(id), text);
+    return labels;
 }
 
 void ScriptHost::newSession() {

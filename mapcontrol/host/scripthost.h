@@ -122,6 +122,24 @@ public:
     // GPS menu: the mission as a GPX file; a GPX file's contents as layers (the count added).
     Q_INVOKABLE bool exportGpx(const QString& path);
     Q_INVOKABLE int importGpx(const QString& path);
+    // The search model on the control's mission and day (see the README's table): an
+    // assignment created or changed from {id, name, area, searcher, sweepWidth, pod} (its id,
+    // 0 when refused), a track file attached, a sortie marked done, the update of a day (the
+    // control's when -1) stored, ROW's estimate set; false or 0 with the planner's message.
+    Q_INVOKABLE int createAssignment(const QJSValue& fields);
+    Q_INVOKABLE bool attachTrack(int assignment, const QString& file);
+    Q_INVOKABLE bool markSortieDone(int assignment, bool done = true);
+    Q_INVOKABLE bool applyUpdate(int day = -1);
+    Q_INVOKABLE bool setRowEstimate(double percent);
+    // The status table over all done sorties: [{areaId, name, initialPoa, currentPoa, pden,
+    // pods, podCum, pos}] as fractions (pden per km2), areas by id then ROW (areaId 0); null
+    // after a message.
+    Q_INVOKABLE QJSValue searchStatus();
+    // Plan > "Areas show ...": "design", "currentPOA", "PDEN" or "cumulativePOD"; false for
+    // another name or when the search tables cannot be read.
+    Q_INVOKABLE bool setAreaLabels(const QString& values);
+    // The label each mission area shows now, read through the control: {IDRec: text}.
+    Q_INVOKABLE QJSValue areaLabels();
     // A modeless window that is shown (the NMEA playback form "NMEA"), to act on by its
     // widgets' names as an onNextDialog handler does; null when none is shown.
     Q_INVOKABLE QJSValue window(const QString& name);
