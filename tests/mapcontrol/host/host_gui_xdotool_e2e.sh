@@ -120,6 +120,9 @@ main=$(visible_window ' - fenmap$')
 [ -n "$main" ] || die "the host's main window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/main_/')"
 wait_until 60 extent_is_not "" || die "the host wrote no session"
+# Nothing stands in front of the map at start (a message box there takes every key).
+others=$(xdotool search --onlyvisible --pid "$host_pid" --name . | grep -vx "$main")
+[ -z "$others" ] || die "the host starts with another window in front of it"
 echo "ok   the host is up: $(xdotool getwindowname "$main")"
 
 # The menus in the bar, opened with their Alt keys, left to right.
