@@ -60,6 +60,12 @@ DatabaseLocation parsePostgres(const QString& text) {
                 .arg(kFormHelp));
     const QUrlQuery query(url);
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("layers")) {
+            if (value != QLatin1String("local") && value != QLatin1String("shared"))
+                bad(QStringLiteral("The option layers takes local or shared, not %1.").arg(value));
+            loc.localLayers = value == QLatin1String("local");
+            continue;
+        }
         if (key != QLatin1String("schema"))
             bad(QStringLiteral("The PostgreSQL location takes only the option schema, not %1.")
                     .arg(key));
@@ -106,6 +112,9 @@ QString DatabaseLocation::describe() const {
              QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + encode(databaseName);
         if (!schema.isEmpty())
             s += QStringLiteral("?schema=") + schema;
+        if (localLayers)
+            s += (schema.isEmpty() ? QStringLiteral("?") : QStringLiteral("&")) +
+                 QStringLiteral("layers=local");
         return s;
     }
     case Driver::Odbc:

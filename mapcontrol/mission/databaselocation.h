@@ -6,7 +6,8 @@
 // or in the settings key "IncidentDatabase" (the environment wins):
 //
 //   sqlite:PATH                                  an SQLite file
-//   postgresql://USER@HOST:PORT/DBNAME[?schema=NAME]   a PostgreSQL server shared by a team
+//   postgresql://USER@HOST:PORT/DBNAME[?schema=NAME][&layers=local]   a PostgreSQL server
+//                                                shared by a team
 //   odbc:CONNECTION-STRING                       any database an ODBC driver reaches
 //
 // When neither is set the embedded default is used: the SQLite file
@@ -42,6 +43,10 @@ struct DatabaseLocation {
     int port = 5432;
     QString databaseName;
     QString schema;
+    // PostgreSql: keep the mission layers in the installation's shapefiles even when the
+    // database has PostGIS (option layers=local; the default, layers=shared, keeps them in
+    // the database's tables, shared by the team).
+    bool localLayers = false;
     // Odbc: the connection string handed to the driver unchanged.
     QString odbcConnection;
 

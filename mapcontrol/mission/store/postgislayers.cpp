@@ -157,16 +157,14 @@ bool chooseLayerStore(const QString& gisDataFolder, const std::shared_ptr<Incide
 // --- PostgisLayers --------------------------------------------------------------------------
 
 std::shared_ptr<PostgisLayers> PostgisLayers::attach(const std::shared_ptr<IncidentDatabase>& db) {
-    if (!db || db->dialect() != IncidentDatabase::Dialect::PostgreSql)
+    if (!db || db->dialect() != IncidentDatabase::Dialect::PostgreSql || db->location().localLayers)
         return nullptr;
     try {
-        QSqlQuery q = run(
-            db->sqlConnection(),
-            QStringLiteral("SELECT current_schema(), (SELECT n.nspname FROM "
-                           "pg_catalog.pg_extension e JOIN pg_catalog.pg_namespace "
-                           "n ON n.oid = e.extnamespace WHERE e.extname = ? AND n.nspname = ANY "
-                           "(current_schemas(false)))"),
-            {QStringLiteral("postgis")}, QStringLiteral("looking for PostGIS"));
+        QSqlQuery q = run(db->sqlConnection(),
+                          QStringLiteral("SELECT current_schema(), (SELECT n.nspname FROM "
+                                         "pg_catalog.pg_extension e JOIN pg_catalog.pg_namespace "
+                                         "n ON n.oid = e.extnamespace WHERE e.extname = ?)"),
+                          {QStringLiteral("postgis")}, QStringLiteral("looking for PostGIS"));
         if (!q.next() || q.value(1).isNull())
             return nullptr;
         const QString schema = q.value(0).toString();

@@ -32,10 +32,10 @@ inline constexpr int kPostgisSrid = 4008;
 
 class PostgisLayers {
 public:
-    // The tables' store on `db`, or null when db is not a PostgreSQL database, has no PostGIS
-    // extension in a schema on the connection's search path (a location naming a schema sees
-    // only that schema: the extension must be created there, or the location name none), or
-    // its schema (or PostGIS's) is not a plain identifier. Never throws.
+    // The tables' store on `db`, or null when db is not a PostgreSQL database, its location
+    // asks for local layers (layers=local), the database has no PostGIS extension (in any
+    // schema: its types and functions are named with their schema), or its schema (or
+    // PostGIS's) is not a plain identifier. Never throws.
     static std::shared_ptr<PostgisLayers> attach(const std::shared_ptr<IncidentDatabase>& db);
 
     // True for the names of the fixed layout: Mission<0..32767>ply|ln|pnt, DefaultAreas,

@@ -78,6 +78,9 @@ ScratchDatabase::ScratchDatabase(Backend backend) : mBackend(backend) {
         QSqlDatabase::removeDatabase(mConnection + QStringLiteral("-admin"));
         mLocation = server;
         mLocation.schema = mSchema;
+        // The incident tables only: the mission layers stay in the test's shapefiles even when
+        // the server has PostGIS.
+        mLocation.localLayers = true;
         mLocation.createIfMissing = true;
         IncidentDatabase::open(mLocation);
         mLocation.createIfMissing = false;
@@ -100,7 +103,7 @@ ScratchDatabase::~ScratchDatabase() {
 QString ScratchDatabase::locationText() const {
     if (mBackend == Backend::Sqlite)
         return QStringLiteral("sqlite:") + mLocation.sqlitePath;
-    return QStringLiteral("postgresql://%1@%2:%3/%4?schema=%5")
+    return QStringLiteral("postgresql://%1@%2:%3/%4?schema=%5&layers=local")
         .arg(mLocation.user, mLocation.host)
         .arg(mLocation.port)
         .arg(mLocation.databaseName, mLocation.schema);

@@ -27,6 +27,12 @@ QSqlDatabase connect(const DatabaseLocation& loc, const QString& name) {
     if (!db.open())
         throw std::runtime_error("cannot open the team database: " +
                                  db.lastError().text().toStdString());
+    if (!loc.schema.isEmpty()) {
+        // The test's own checks see the schema's tables and PostGIS's functions.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SET search_path TO %1, public").arg(loc.schema)))
+            throw std::runtime_error(q.lastError().text().toStdString());
+    }
     return db;
 }
 
@@ -67,7 +73,7 @@ QString TeamDatabase::unavailable() {
     return present ? QString() : QStringLiteral("PostGIS is not installed on the test server");
 }
 
-TeamDatabase::TeamDatabase() {
+TeamDatabase::TeamDatabase(const QString& schema) {
     const DatabaseLocation server = parseDatabaseLocation(testServer());
     const QString dbName = QStringLiteral("team_%1_%2_%3")
                                .arg(getpid())
@@ -82,10 +88,16 @@ TeamDatabase::TeamDatabase() {
     mLocation.schema.clear();
     // The incident tables go into the empty database first (a database holding any table is
     // never altered), PostGIS (with its spatial_ref_sys) after them.
+    if (!schema.isEmpty()) {
+        error = runAlone(mLocation, QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+        mLocation.schema = schema;
+    }
     mLocation.createIfMissing = true;
     IncidentDatabase::open(mLocation);
     mLocation.createIfMissing = false;
-    error = runAlone(mLocation, QStringLiteral("CREATE EXTENSION postgis"));
+    error = runAlone(mLocation, QStringLiteral("CREATE EXTENSION postgis SCHEMA public"));
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
     mConnection = QStringLiteral("teamdb-%1-%2").arg(getpid()).arg(++gCounter);
@@ -106,10 +118,7 @@ TeamDatabase::~TeamDatabase() {
 }
 
 QString TeamDatabase::locationText() const {
-    return QStringLiteral("postgresql://%1@%2:%3/%4")
-        .arg(mLocation.user, mLocation.host)
-        .arg(mLocation.port)
-        .arg(mLocation.databaseName);
+    return mLocation.describe();
 }
 
 QString TeamDatabase::connectionString() const {

@@ -19,7 +19,9 @@ public:
     // not installed on the server), for GTEST_SKIP.
     static QString unavailable();
 
-    TeamDatabase();
+    // With a schema name (a plain identifier), the incident tables and the mission layers go
+    // into that schema, PostGIS stays in public.
+    explicit TeamDatabase(const QString& schema = {});
     ~TeamDatabase();
     TeamDatabase(const TeamDatabase&) = delete;
     TeamDatabase& operator=(const TeamDatabase&) = delete;

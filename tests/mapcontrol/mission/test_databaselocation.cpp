@@ -35,6 +35,8 @@ const GoodCase kGood[] = {
     {"postgresql://db.lan/incident", Driver::PostgreSql, "", "", "db.lan", 5432, "incident", ""},
     {"postgresql://planner@db.lan:5432/incident?schema=team_a", Driver::PostgreSql, "", "planner",
      "db.lan", 5432, "incident", "team_a"},
+    {"postgresql://planner@db.lan/incident?schema=t&layers=local", Driver::PostgreSql, "",
+     "planner", "db.lan", 5432, "incident", "t"},
     {"postgresql://planner@[::1]:6000/sar%20db", Driver::PostgreSql, "", "planner", "::1", 6000,
      "sar db", ""},
     // The host's own connection string, handed to the ODBC driver unchanged.
@@ -70,6 +72,8 @@ TEST(DatabaseLocationTest, ReadsEveryForm) {
             EXPECT_EQ(again.port, loc.port);
             EXPECT_EQ(again.databaseName, loc.databaseName);
             EXPECT_EQ(again.schema, loc.schema);
+            EXPECT_EQ(loc.localLayers, QString(c.text).contains("layers=local"));
+            EXPECT_EQ(again.localLayers, loc.localLayers);
         }
     }
 }
@@ -97,6 +101,7 @@ const BadCase kBad[] = {
     {"postgresql://db.lan/incident?schema=1st", "not a plain identifier", "\x01"},
     {"postgresql://db.lan/incident?schema=\"x\"", "not a valid URL", "\x01"},
     {"postgresql://db.lan/incident?sslmode=disable", "only the option schema", "\x01"},
+    {"postgresql://db.lan/incident?layers=mine", "local or shared", "\x01"},
 };
 
 TEST(DatabaseLocationTest, RefusesBadTextsWithoutRepeatingPasswords) {

@@ -10,6 +10,7 @@
 #include "teamdb.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -40,13 +41,13 @@ MissionRecord areaRecord(const QString& name, qint32 day) {
     return r;
 }
 
-class TeamStoreTest : public ::testing::Test {
+class TeamStoreTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         const QString why = test::TeamDatabase::unavailable();
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        team = std::make_unique<test::TeamDatabase>();
+        team = std::make_unique<test::TeamDatabase>(QString::fromLatin1(GetParam()));
         ASSERT_TRUE(temp.isValid());
         folder = temp.filePath("GIS/Data");
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -60,6 +61,7 @@ protected:
             chooseLayerStore(folder, nullptr);
         state.IncidentConnection.reset();
     }
+    QString schema() const { return *GetParam() ? QString::fromLatin1(GetParam()) : "public"; }
     qint64 rows(const QString& table) const {
         return team->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
     }
@@ -70,11 +72,11 @@ protected:
     ModuleState state;
 };
 
-TEST_F(TeamStoreTest, TheLoadCreatesTheTablesInTheStorageSystemAndNoShapefiles) {
+TEST_P(TeamStoreTest, TheLoadCreatesTheTablesInTheStorageSystemAndNoShapefiles) {
     for (const char* t :
          {"mission7ply", "mission7ln", "mission7pnt", "defaultareas", "defaulttrails"}) {
         SCOPED_TRACE(t);
-        EXPECT_EQ(team->scalar("SELECT Find_SRID('public', ?, 'geom')", {QString(t)}).toInt(),
+        EXPECT_EQ(team->scalar("SELECT Find_SRID(?, ?, 'geom')", {schema(), QString(t)}).toInt(),
                   4008);
     }
     EXPECT_EQ(team->scalar("SELECT type FROM geometry_columns WHERE f_table_name = 'mission7ply'")
@@ -86,7 +88,7 @@ TEST_F(TeamStoreTest, TheLoadCreatesTheTablesInTheStorageSystemAndNoShapefiles) 
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(TeamStoreTest, RecordsRoundTripThroughTheSameFunctions) {
+TEST_P(TeamStoreTest, RecordsRoundTripThroughTheSameFunctions) {
     const CoordSysPtr storage = state.StorageCoordSys;
     const PolygonPtr shape = square(-121.123456789, 45.987654321);
     const RecordWriteResult first = WriteMissionRecord(folder, "Mission7ply", *shape, nullptr,
@@ -143,7 +145,7 @@ TEST_F(TeamStoreTest, RecordsRoundTripThroughTheSameFunctions) {
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(TeamStoreTest, ADrawingsRowAndRecordAreStoredBothOrNeither) {
+TEST_P(TeamStoreTest, ADrawingsRowAndRecordAreStoredBothOrNeither) {
     IncidentDatabase* db = state.IncidentConnection.get();
     const auto insertArea = [&] {
         MissionAreaInput a;
@@ -192,7 +194,7 @@ TEST_F(TeamStoreTest, ADrawingsRowAndRecordAreStoredBothOrNeither) {
     EXPECT_EQ(rows("mission7ply"), 2);
 }
 
-TEST_F(TeamStoreTest, EveryCommittedWriteIsAnnouncedWithItsOrigin) {
+TEST_P(TeamStoreTest, EveryCommittedWriteIsAnnouncedWithItsOrigin) {
     const QString listenerName = QStringLiteral("team-listener");
     QStringList payloads;
     {
@@ -203,7 +205,7 @@ TEST_F(TeamStoreTest, EveryCommittedWriteIsAnnouncedWithItsOrigin) {
         listener.setDatabaseName(loc.databaseName);
         listener.setUserName(loc.user);
         ASSERT_TRUE(listener.open());
-        ASSERT_TRUE(listener.driver()->subscribeToNotification(teamChannel("public")));
+        ASSERT_TRUE(listener.driver()->subscribeToNotification(teamChannel(schema())));
         QObject::connect(listener.driver(), &QSqlDriver::notification,
                          [&](const QString&, QSqlDriver::NotificationSource, const QVariant& p) {
                              payloads << p.toString();
@@ -222,9 +224,9 @@ TEST_F(TeamStoreTest, EveryCommittedWriteIsAnnouncedWithItsOrigin) {
                          .written());
         ASSERT_TRUE(SetMissionRecordField(folder, "Mission7ln", -1, "Color", 99));
         ASSERT_TRUE(RemoveMissionRecord(folder, "Mission7ln", -1));
-        // Bounded wait for the three notices (each event wait ends when one arrives).
-        for (int i = 0; i < 100 && payloads.size() < 3; ++i)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 200);
+        // Waits for the three notices with a generous bound (they come at once).
+        for (QDeadlineTimer deadline(30000); payloads.size() < 3 && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         ASSERT_EQ(payloads.size(), 3) << payloads.join('\n').toStdString();
         const TeamOp ops[] = {TeamOp::Insert, TeamOp::Update, TeamOp::Delete};
         for (int i = 0; i < 3; ++i) {
@@ -242,7 +244,7 @@ TEST_F(TeamStoreTest, EveryCommittedWriteIsAnnouncedWithItsOrigin) {
     QSqlDatabase::removeDatabase(listenerName);
 }
 
-TEST_F(TeamStoreTest, TableNamesComeOnlyFromTheFixedLayout) {
+TEST_P(TeamStoreTest, TableNamesComeOnlyFromTheFixedLayout) {
     const struct {
         const char* layer;
         bool valid;
@@ -266,6 +268,12 @@ TEST_F(TeamStoreTest, TableNamesComeOnlyFromTheFixedLayout) {
     EXPECT_EQ(rows("ms_area"), 0) << "the table is still there";
 }
 
+// The database's own public schema, and a schema of the incident's with PostGIS left in public.
+INSTANTIATE_TEST_SUITE_P(Schemas, TeamStoreTest, ::testing::Values("", "team"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? info.param : "public");
+                         });
+
 TEST(TeamStoreChoice, TablesOnlyForPostgresqlWithPostgis) {
     QTemporaryDir temp;
     const QString folder = temp.filePath("GIS/Data");
@@ -274,7 +282,8 @@ TEST(TeamStoreChoice, TablesOnlyForPostgresqlWithPostgis) {
     EXPECT_FALSE(chooseLayerStore(folder, std::shared_ptr<IncidentDatabase>(sqlite.open())));
     EXPECT_FALSE(postgisLayersOf(folder));
     if (!test::testServer().isEmpty()) {
-        // A schema of its own, with PostGIS (if any) outside its search path: shapefiles.
+        // A scratch database asks for local layers: shapefiles, whether or not the server has
+        // PostGIS.
         test::ScratchDatabase pg(test::Backend::PostgreSql);
         EXPECT_FALSE(chooseLayerStore(folder, std::shared_ptr<IncidentDatabase>(pg.open())));
     }
