@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-svg-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql
   libgdal-dev gdal-bin libproj-dev proj-bin proj-data libgeos-dev libgeographiclib-dev
-  sqlite3 postgresql
+  sqlite3 postgresql postgresql-15-postgis-3
   xvfb xauth fonts-dejavu-core xdotool x11-utils imagemagick
   clang gpsbabel poppler-utils geographiclib-tools e2fsprogs
   dpkg-dev
@@ -57,6 +57,12 @@ start_test_services() {
   "${run[@]}" "$bindir/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
     -o "-p $port -k $PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
   export FENMAP_TEST_PG="postgresql://fenmap@127.0.0.1:$port/postgres"
+  # PostGIS in the test database, when installed: the team mode's layer tables need it.
+  if ls /usr/share/postgresql/*/extension/postgis.control >/dev/null 2>&1; then
+    "$bindir/psql" -q -h 127.0.0.1 -p "$port" -U fenmap -d postgres \
+      -c "CREATE EXTENSION IF NOT EXISTS postgis" >"$PG_DIR/postgis.log" 2>&1 ||
+      echo "PostGIS could not be created in the test database (see $PG_DIR/postgis.log)" >&2
+  fi
   echo "Test PostgreSQL server on 127.0.0.1:$port"
 }
 
