@@ -11,6 +11,7 @@
 #include "gps/nmeaform.h"
 #include "mission/dispatch.h"
 #include "mission/store/missionlayers.h"
+#include "mission/store/teamsession.h"
 #include "output/export/frmexportmap.h"
 #include "output/identify/frmidentify.h"
 #include "output/print/frmprint.h"
@@ -130,6 +131,36 @@ UserControl1::UserControl1(QWidget* parent, const ControlServices& services, QSe
     hooks.toolbar = &mToolbar;
     mLoader = std::make_unique<LayerLoader>(*mSurface, *mMessages, *mFiles, *mCad, hooks);
     setUpTools();
+    followIncidentDatabase();
+}
+
+void UserControl1::followIncidentDatabase() {
+    if (!mTeam) {
+        TeamSession::Hooks team;
+        team.mapCoordSys = [this] { return mMap->coordinateSystem(); };
+        team.refreshMap = [this] { mMap->refresh(); };
+        mTeam = std::make_unique<TeamSession>(moduleState(), mGisDataFolder, team);
+        connect(mTeam.get(), &TeamSession::statusChanged, this, [this](const QString& text) {
+            if (auto* panel = mStatusBar->findChild<QLabel*>(QStringLiteral("Panel5")))
+                panel->setText(text);
+        });
+        connect(mTeam.get(), &TeamSession::notice, this, &UserControl1::teamNotice);
+    }
+    mTeam->follow();
+}
+
+bool UserControl1::refusedOffline(const QString& key) {
+    // The keys whose tools write records or rows; measuring and the in-memory drawings
+    // (rings, bearings, sectors, grids) go on.
+    static const QStringList kStoring{
+        QStringLiteral("AddTrail"),      QStringLiteral("AddArea"), QStringLiteral("DefaultTrail"),
+        QStringLiteral("DefaultArea"),   QStringLiteral("PointI"),  QStringLiteral("AddText"),
+        QStringLiteral("AddArc"),        QStringLiteral("AddPoly"), QStringLiteral("mnuDelete"),
+        QStringLiteral("mnuChangeColor")};
+    if (!mTeam || !mTeam->offline() || !kStoring.contains(key))
+        return false;
+    mMessages->showMessage(kTeamOfflineRefusal, MessageIcon::Information);
+    return true;
 }
 
 void UserControl1::setUpTools() {
@@ -152,6 +183,8 @@ void UserControl1::setUpTools() {
     registerTools(mToolRegistry);
     mMouseDown = std::make_unique<MouseDownDispatcher>(mToolbar, mToolRegistry, *mToolContext);
     connect(mMap, &MapWindow::mouseDown, this, [this](int button, int shift, double x, double y) {
+        if (button == 1 && refusedOffline(mToolbar.pressedKey()))
+            return;
         mMouseDown->mouseDown(button, shift, x, y);
         syncToolbar();
     });
@@ -244,11 +277,12 @@ void UserControl1::buildChildren() {
     mStatusBar = new QStatusBar(this);
     mStatusBar->setObjectName(QStringLiteral("StatusBar1"));
     mStatusBar->setSizeGripEnabled(false);
-    // Panels 1 to 3 as the control always had them; panel 4 the MGRS reference.
-    for (int i = 1; i <= 4; ++i) {
+    // Panels 1 to 3 as the control always had them; panel 4 the MGRS reference; panel 5 the
+    // team connection (empty without one).
+    for (int i = 1; i <= 5; ++i) {
         auto* panel = new QLabel(mStatusBar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i));
-        panel->setMinimumWidth(i == 4 ? 190 : 120);
+        panel->setMinimumWidth(i == 4 ? 190 : i == 5 ? 0 : 120);
         mStatusBar->addWidget(panel, i == 3 ? 1 : 0);
     }
 
@@ -265,10 +299,16 @@ void UserControl1::buildChildren() {
     mEditShapeMenu->setObjectName(QStringLiteral("edshape"));
     QAction* rshape = mEditShapeMenu->addAction(QStringLiteral("Delete"));
     rshape->setObjectName(QStringLiteral("mnuDelete"));
-    connect(rshape, &QAction::triggered, this, [this] { rshapeClick(*mToolContext); });
+    connect(rshape, &QAction::triggered, this, [this] {
+        if (!refusedOffline(QStringLiteral("mnuDelete")))
+            rshapeClick(*mToolContext);
+    });
     QAction* dshape = mEditShapeMenu->addAction(QStringLiteral("Change Color"));
     dshape->setObjectName(QStringLiteral("mnuChangeColor"));
-    connect(dshape, &QAction::triggered, this, [this] { dshapeClick(*mToolContext); });
+    connect(dshape, &QAction::triggered, this, [this] {
+        if (!refusedOffline(QStringLiteral("mnuChangeColor")))
+            dshapeClick(*mToolContext);
+    });
     connect(mCommand1, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> day = Command1Click(*mToolContext))
             mText1->setText(*day);

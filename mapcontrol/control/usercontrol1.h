@@ -36,6 +36,7 @@ class QAction;
 
 namespace fenmap {
 class QtChoosers;
+class TeamSession;
 }
 class QLabel;
 class QLineEdit;
@@ -158,6 +159,18 @@ public:
     int menuLayerIndex() const { return mMenuLayer; }
     void removeMenuLayer();
 
+    // ---- Team mode: the incident database is a PostgreSQL server the planners share.
+    // Starts (or stops) listening to the other planners' drawings for the incident database
+    // the state holds now; the constructor calls it, a host calls it again after switching
+    // databases. Status bar panel 5 shows the team connection; teamNotice carries what a
+    // host writes into its message log. While the connection is lost, the storing tools
+    // and the shape menu refuse with kTeamOfflineRefusal.
+    void followIncidentDatabase();
+    TeamSession* teamSession() const { return mTeam.get(); }
+
+signals:
+    void teamNotice(const QString& text);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -198,6 +211,9 @@ private:
     void setUpTools();
     void pointerMoved(double x, double y);
     void drawOverlay();
+    // True (after saying so) when the key's tool would store something while the team
+    // connection is lost.
+    bool refusedOffline(const QString& key);
 
     std::unique_ptr<MessageSink> mOwnMessages;
     std::unique_ptr<FileChooser> mOwnFiles;
@@ -238,6 +254,7 @@ private:
     int mMenuLayer = -1;
     int mLegendTwips = kLegendTwips;
     std::vector<std::pair<std::weak_ptr<Layer>, QString>> mLayerSources;
+    std::unique_ptr<TeamSession> mTeam;
 };
 
 } // namespace fenmap

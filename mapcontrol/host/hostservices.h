@@ -46,6 +46,8 @@ public:
     void queueChoice(int index) { mChoices.push_back(index); }
     void queueText(const QString& text) { mTexts.push_back(text); }
     const QStringList& messages() const { return mMessages; }
+    // A notice for the message log only, never a box (the team connection lost and back).
+    void logNotice(const QString& text) { mMessages << text; }
     bool scripted() const { return mScripted; }
 
 private:

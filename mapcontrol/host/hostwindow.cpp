@@ -78,6 +78,8 @@ bool HostWindow::createControl() {
             auto* control = new UserControl1(this, services, &mSettings);
             delete mControl;
             mControl = control;
+            connect(mControl, &UserControl1::teamNotice, this,
+                    [this](const QString& text) { mServices->logNotice(text); });
             mTracker->setInteractive(mControl->Map1());
             // Wide enough for layer names such as "states_provinces" beside the swatch.
             mControl->setLegendWidthTwips(3600);
