@@ -14,6 +14,7 @@
 #include <ogr_api.h>
 
 #include <atomic>
+#include <map>
 #include <set>
 
 namespace fenmap {
@@ -126,6 +127,7 @@ std::unique_ptr<MissionCatalog> MissionCatalog::open(const DatabaseLocation& loc
     if (!catalog->mDb.open())
         throw MissionCatalogError(QStringLiteral("Cannot open the incident database %1: %2")
                                       .arg(location.describe(), catalog->mDb.lastError().text()));
+    catalog->mPostgres = postgres;
     if (postgres) {
         // "already exists, skipping" of the table script is no news to a planner.
         catalog->run(QStringLiteral("SELECT set_config('client_min_messages', ?, false)"),
@@ -235,18 +237,58 @@ void MissionCatalog::setMissionName(int missionId, const QString& name) {
     }
 }
 
+std::map<int, std::set<int>> MissionCatalog::tableLayerDays() {
+    std::map<int, std::set<int>> days;
+    if (!mPostgres)
+        return days;
+    // mission3ply, mission12ln, mission0pnt: the mission layers a team keeps on the server.
+    static const QRegularExpression table(QStringLiteral("^mission(\\d+)(ply|ln|pnt)$"));
+    QStringList tables;
+    {
+        QSqlQuery q = run(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                         "table_schema = current_schema()"),
+                          {}, "listing the mission layers");
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    for (const QString& name : tables) {
+        const QRegularExpressionMatch m = table.match(name);
+        bool ok = false;
+        const int id = m.hasMatch() ? m.captured(1).toInt(&ok) : -1;
+        if (!ok || id > kLargestId || m.captured(1) != QString::number(id))
+            continue;
+        // The name matched the fixed layout above: letters and digits only.
+        QSqlQuery q(mDb);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT DISTINCT COALESCE(day, 0) FROM \"%1\"").arg(name)))
+            continue; // a table of that name without a day column is no mission layer
+        while (q.next())
+            days[id].insert(q.value(0).toInt());
+    }
+    return days;
+}
+
 QList<MissionSummary> MissionCatalog::missions(const QString& gisDataFolder) {
     std::set<int> ids;
     for (int id : databaseMissionIds())
         ids.insert(id);
     for (int id : missionsWithLayerObjects(gisDataFolder))
         ids.insert(id);
+    // On a team's server the mission layers may be tables beside the incident tables.
+    const std::map<int, std::set<int>> tableDays = tableLayerDays();
+    for (const auto& [id, days] : tableDays)
+        ids.insert(id);
     QList<MissionSummary> list;
     for (int id : ids) {
         MissionSummary m;
         m.id = id;
         m.name = missionName(id);
-        m.days = missionLayerDays(gisDataFolder, id);
+        std::set<int> days;
+        for (int day : missionLayerDays(gisDataFolder, id))
+            days.insert(day);
+        if (const auto t = tableDays.find(id); t != tableDays.end())
+            days.insert(t->second.begin(), t->second.end());
+        m.days = QList<int>(days.begin(), days.end());
         list << m;
     }
     return list;

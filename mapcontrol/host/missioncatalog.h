@@ -1,7 +1,8 @@
 // The missions of an incident, as the host's mission chooser lists them: the mission ids the
 // incident database holds (mission areas, mission routes, call assignments, named missions)
-// and those whose layers in the GIS data folder hold objects, each with the name a planner
-// gave it and the days that have objects. Names live in a table of the host's own
+// and those whose layers hold objects (shapefiles in the GIS data folder, or on a team's
+// PostgreSQL server tables mission<id>ply, ln, pnt beside the incident tables), each with the name
+// a planner gave it and the days that have objects. Names live in a table of the host's own
 // (host_mission_name), created when missing; values reach the database as bound parameters.
 // No widgets: the chooser form and the scripts both use it.
 #pragma once
@@ -13,7 +14,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 class QSqlQuery;
@@ -80,6 +83,10 @@ private:
     QString mConnectionName;
     QSqlDatabase mDb;
     QString mNamesError; // why there is no names table; empty when there is one
+    bool mPostgres = false;
+    // PostgreSQL: the days of the records in the mission layer tables of the schema
+    // (mission<id>ply, ln, pnt), by mission.
+    std::map<int, std::set<int>> tableLayerDays();
 };
 
 } // namespace fenmap

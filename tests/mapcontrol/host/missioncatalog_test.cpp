@@ -8,6 +8,9 @@
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gdal_priv.h>
@@ -48,6 +51,27 @@ void writeLayer(const QString& folder, const QString& name,
     }
 }
 
+// Runs statements that take no values (table definitions cannot be prepared on PostgreSQL) in
+// the scratch schema, on a connection of the test's own.
+void execOnServer(const DatabaseLocation& loc, const QStringList& statements) {
+    const QString name = QStringLiteral("missioncatalog-test-ddl");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(loc.host);
+        db.setPort(loc.port);
+        db.setDatabaseName(loc.databaseName);
+        db.setUserName(loc.user);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        if (!loc.schema.isEmpty()) {
+            ASSERT_TRUE(q.exec(QStringLiteral("SET search_path TO \"%1\"").arg(loc.schema)));
+        }
+        for (const QString& statement : statements)
+            ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 class MissionCatalogTest : public testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
@@ -82,13 +106,32 @@ TEST_P(MissionCatalogTest, ListsMissionsOfTheTablesTheNamesAndTheLayersWithTheir
     writeLayer(gis.path(), QStringLiteral("Mission012ply"), {9});
     writeLayer(gis.path(), QStringLiteral("Mission40000ply"), {9});
 
+    QList<int> expected{3, 5, 8, 12, 30};
+    if (GetParam() == Backend::PostgreSql) {
+        // A team's server keeps mission layers as tables beside the incident tables: mission 3
+        // has day 6 there too, mission 31 only there; a table of a layer's name without a day
+        // column is no mission layer.
+        execOnServer(scratch->location(),
+                     {QStringLiteral("CREATE TABLE mission3ln (fid serial, day integer)"),
+                      QStringLiteral("INSERT INTO mission3ln (day) VALUES (6)"),
+                      QStringLiteral("CREATE TABLE mission31ply (fid serial, day integer)"),
+                      QStringLiteral("INSERT INTO mission31ply (day) VALUES (5), (NULL), (5)"),
+                      QStringLiteral("CREATE TABLE mission32pnt (fid serial, other integer)"),
+                      QStringLiteral("INSERT INTO mission32pnt (other) VALUES (1)")});
+        expected = {3, 5, 8, 12, 30, 31};
+    }
     auto catalog = MissionCatalog::open(scratch->location());
     catalog->setMissionName(30, QStringLiteral("Named before any object"));
     const QList<MissionSummary> missions = catalog->missions(gis.path());
     QList<int> ids;
     for (const MissionSummary& m : missions)
         ids << m.id;
-    EXPECT_EQ(ids, (QList<int>{3, 5, 8, 12, 30}));
+    EXPECT_EQ(ids, expected);
+    if (GetParam() == Backend::PostgreSql) {
+        EXPECT_EQ(missions[0].days, (QList<int>{0, 2, 4, 6}));
+        EXPECT_EQ(missions[5].days, (QList<int>{0, 5}));
+        return;
+    }
     EXPECT_EQ(missions[0].days, (QList<int>{0, 2, 4}));
     EXPECT_TRUE(missions[1].days.isEmpty()); // a route row, no layer objects
     EXPECT_EQ(missions[3].days, (QList<int>{1}));
