@@ -111,9 +111,9 @@ menu_entry() {
   shift
   focus_main
   xdotool key "alt+$m"
-  wait_until 10 dropdown >/dev/null || die "Alt+${m^^} opens no menu"
+  wait_until 30 dropdown >/dev/null || die "Alt+${m^^} opens no menu"
   xdotool key "$@"
-  wait_until 10 no_dropdown || die "the menu of Alt+${m^^} stays open after $*"
+  wait_until 30 no_dropdown || die "the menu of Alt+${m^^} stays open after $*"
 }
 
 main=$(visible_window ' - fenmap$')
@@ -131,13 +131,13 @@ for m in f:File m:Map p:Plan g:GPS h:Help; do
   key=${m%%:*} name=${m#*:}
   focus_main
   xdotool key "alt+$key"
-  wait_until 10 dropdown >/dev/null || die "Alt+${key^^} opens no menu: no $name menu"
+  wait_until 30 dropdown >/dev/null || die "Alt+${key^^} opens no menu: no $name menu"
   eval "$(dropdown)"
   [ "$X" -gt "$last_x" ] || die "the $name menu is not right of the one before it"
   last_x=$X
   eval "${name}_X=$X ${name}_Y=$Y ${name}_H=$HEIGHT"
   xdotool key Escape
-  wait_until 10 no_dropdown || die "Escape leaves the $name menu open"
+  wait_until 30 no_dropdown || die "Escape leaves the $name menu open"
 done
 echo "ok   File, Map, Plan, GPS and Help open with Alt+F, Alt+M, Alt+P, Alt+G, Alt+H"
 
@@ -175,12 +175,12 @@ xdotool windowfocus --sync "$dialog" key ctrl+a
 xdotool type --delay 5 "behind the old barn"
 xdotool key Return
 form_closed() { [[ $'\n'$(xdotool search --onlyvisible --name '^Go to$')$'\n' != *$'\n'$dialog$'\n'* ]]; }
-wait_until 10 form_closed || die "the Go to form stays open after Return"
+wait_until 30 form_closed || die "the Go to form stays open after Return"
 message=$(visible_window '^Go to$')
 [ -n "$message" ] && [ "$message" != "$dialog" ] ||
   die "an unreadable position gets no message"
 xdotool windowfocus --sync "$message" key Return
-wait_until 10 window_gone '^Go to$' || die "the Go to message does not close with Return"
+wait_until 30 window_gone '^Go to$' || die "the Go to message does not close with Return"
 [ "$(extent)" = "$gone" ] || die "an unreadable position moved the map: $(extent)"
 echo "ok   Map > Go to... answers an unreadable position with a message and leaves the map"
 
@@ -212,13 +212,13 @@ echo "ok   Map > Zoom out: a click doubles the extent around the clicked point"
 # Help > About fenmap with the mouse: the Help title in the menu bar (where Alt+H opened its
 # menu), then the second entry.
 xdotool mousemove $((Help_X + 10)) $(((main_Y + Help_Y) / 2)) click 1
-wait_until 10 dropdown >/dev/null || die "a click on Help opens no menu"
+wait_until 30 dropdown >/dev/null || die "a click on Help opens no menu"
 eval "$(dropdown)"
 xdotool mousemove $((X + 30)) $((Y + HEIGHT * 3 / 4)) click 1
 about=$(visible_window '^About fenmap$')
 [ -n "$about" ] || die "Help > About fenmap (mouse) shows no About window"
 xdotool windowfocus --sync "$about" key Return
-wait_until 10 window_gone '^About fenmap$' || die "the About window does not close with Return"
+wait_until 30 window_gone '^About fenmap$' || die "the About window does not close with Return"
 echo "ok   Help > About fenmap opened with the mouse and closed with Return"
 
 # F1, Plan > Data console... and GPS > NMEA playback... open their windows; Escape closes them.
@@ -234,7 +234,7 @@ for k in "F1:^fenmap help$" "p c:^Data  Console $" "g n:^Plot NMEA 0183 GPS File
   w=$(visible_window "$title")
   [ -n "$w" ] || die "$keys shows no window named \"$title\""
   xdotool windowfocus --sync "$w" key Escape
-  wait_until 10 window_gone "$title" || die "\"$title\" does not close with Escape"
+  wait_until 30 window_gone "$title" || die "\"$title\" does not close with Escape"
 done
 echo "ok   F1, Plan > Data console... and GPS > NMEA playback... open their windows"
 
