@@ -178,6 +178,7 @@ TEST_P(GridByMouse, TheTrackedGuideGridsTheChosenAreaVisibly) {
     const Points& line = area->GetGridLine(1)->part(0);
     const Point mid((line.item(0).x() + line.item(line.count() - 1).x()) / 2,
                     (line.item(0).y() + line.item(line.count() - 1).y()) / 2);
+    ASSERT_TRUE(map().waitDrawn()); // a drawing may go on in the background
     const QImage picture = map().grab().toImage();
     const QPointF px = map().fromMapPoint(mid);
     int light = 0;
