@@ -43,7 +43,7 @@ team_finish() {
 }
 trap team_finish EXIT
 
-set_up "PostGIS" psql -q "$FENMAP_TEST_PG" -c "CREATE EXTENSION postgis"
+set_up "PostGIS" psql -q "$FENMAP_TEST_PG" -c "CREATE EXTENSION IF NOT EXISTS postgis"
 set_up "schema" psql -q "$FENMAP_TEST_PG" -c "CREATE SCHEMA team"
 export FENMAP_DB="$FENMAP_TEST_PG?schema=team"
 set_up "incident tables" "$bin/fenmap-demo-db" create --db "$FENMAP_DB"
