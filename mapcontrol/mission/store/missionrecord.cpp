@@ -96,6 +96,12 @@ RecordWriteResult writeIntoTables(const PostgisLayers& tables, const QString& la
     RecordWriteResult result;
     if (!PostgisLayers::isLayerName(layerName) || !tables.database())
         return result;
+    try {
+        if (!tables.layerExists(layerName))
+            return result;
+    } catch (const std::exception&) {
+        return result;
+    }
     const ShapePtr stored = storedShape(mapShape, mapCoordSys, storageCoordSys);
     if (!stored) {
         result.status = RecordWriteStatus::ConversionFailed;
@@ -332,6 +338,21 @@ std::optional<StoredRecord> readStoredRecord(const QString& folder, const QStrin
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::vector<StoredRecord> readStoredRecords(const QString& folder, const QString& layerName) {
+    std::vector<StoredRecord> result;
+    try {
+        if (const PostgisLayersPtr tables = postgisLayersOf(folder))
+            return tables->records(layerName);
+        MapLayerPtr layer = OpenLayer(folder, layerName);
+        RecordsetPtr rs = layer ? layer->records() : nullptr;
+        for (; rs && !rs->eof(); rs->moveNext())
+            result.push_back(readCurrent(*rs));
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    return result;
 }
 
 int assignMissingRecordKeys(const QString& folder, const QString& layerName) {

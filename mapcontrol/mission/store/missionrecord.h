@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace fenmap {
 
@@ -115,6 +116,10 @@ struct StoredRecord {
 // one carries the key. Never throws.
 std::optional<StoredRecord> readStoredRecord(const QString& folder, const QString& layerName,
                                              qint32 idRec);
+
+// Every record of `folder`/`layerName` in the order stored, through whichever back end keeps
+// the folder's layers; empty when the layer cannot be read. Never throws.
+std::vector<StoredRecord> readStoredRecords(const QString& folder, const QString& layerName);
 
 // Gives every record of the layer without an IDRec (written by an older program or by hand)
 // a new negative key, so that each of its objects can be found again. Answers how many

@@ -213,6 +213,28 @@ QString PostgisLayers::table(const QString& layer) const {
     return quoted(mSchema) + QLatin1Char('.') + quoted(layer.toLower());
 }
 
+QStringList PostgisLayers::layers() const {
+    QSqlQuery q = run(db()->sqlConnection(),
+                      QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                     "table_schema = ? ORDER BY table_name"),
+                      {mSchema}, QStringLiteral("listing the layers"));
+    QStringList result;
+    static const QRegularExpression kMission(QStringLiteral("^mission(\\d+)(ply|ln|pnt)$"));
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        QString layer;
+        if (table == QLatin1String("defaultareas"))
+            layer = QStringLiteral("DefaultAreas");
+        else if (table == QLatin1String("defaulttrails"))
+            layer = QStringLiteral("DefaultTrails");
+        else if (const QRegularExpressionMatch m = kMission.match(table); m.hasMatch())
+            layer = QStringLiteral("Mission") + m.captured(1) + m.captured(2);
+        if (isLayerName(layer))
+            result << layer;
+    }
+    return result;
+}
+
 bool PostgisLayers::layerExists(const QString& layer) const {
     if (!isLayerName(layer))
         return false;
@@ -324,7 +346,6 @@ qint32 PostgisLayers::insert(const QString& layer, const Shape& storageShape,
                               QStringLiteral("The shape does not fit the layer %1.").arg(layer));
     QByteArray wkb(static_cast<int>(g->WkbSize()), '\0');
     g->exportToWkb(wkbNDR, reinterpret_cast<unsigned char*>(wkb.data()));
-    ensureLayer(layer);
     const std::shared_ptr<IncidentDatabase> database = db();
     qint32 key = 0;
     database->writeTogether([&] {

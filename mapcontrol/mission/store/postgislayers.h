@@ -48,6 +48,8 @@ public:
     // The database, or null when it has been closed since.
     std::shared_ptr<IncidentDatabase> database() const { return mDb.lock(); }
 
+    // The layers whose tables exist in the schema, by layer name (Mission7ply, DefaultAreas).
+    QStringList layers() const;
     // Whether the layer's table exists.
     bool layerExists(const QString& layer) const;
     // Creates the layer's table when it is missing.
@@ -59,8 +61,9 @@ public:
     std::optional<StoredRecord> record(const QString& layer, qint32 idRec) const;
     qint64 count(const QString& layer) const;
 
-    // Appends a record (shape in the storage system); without record.idRec it gets a new
-    // negative key, one below the layer's smallest and below 0. Returns the key.
+    // Appends a record (shape in the storage system) to an existing table; without
+    // record.idRec it gets a new negative key, one below the layer's smallest and below 0.
+    // Returns the key.
     qint32 insert(const QString& layer, const Shape& storageShape, const MissionRecord& record,
                   bool announce = true) const;
     // Deletes the record with this key; false when none carries it.
