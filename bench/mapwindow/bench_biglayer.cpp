@@ -20,7 +20,8 @@
 //                            nothing, builds no index and reads no attributes.
 //   BM_FullExtentDraw        the layer added as the first layer of a new map (its full extent
 //                            shown) and drawn.
-// All draw antialiased one-pixel lines.
+// All draw antialiased one-pixel lines. Times are wall-clock; the CPU column counts every
+// thread of the process (the map draws in a thread of its own).
 //
 //   build/bin/bench_biglayer [--benchmark_repetitions=3 ...]
 #include "mapcomponent/mapwindow/mapview.h"
@@ -198,7 +199,11 @@ void BM_WindowMemory(benchmark::State& state) {
         state.counters["growth_per_file"] = growth / static_cast<double>(data().shpBytes);
     }
 }
-BENCHMARK(BM_WindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowMemory)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void ogrWindowRead(benchmark::State& state, const QString& name) {
     if (!data().ok) {
@@ -259,27 +264,39 @@ void windowFirstDraw(benchmark::State& state, const QString& name) {
 void BM_OgrWindowRead(benchmark::State& state) {
     ogrWindowRead(state, "big_wgs84");
 }
-BENCHMARK(BM_OgrWindowRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OgrWindowRead)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_WindowFirstDraw(benchmark::State& state) {
     windowFirstDraw(state, "big_wgs84");
 }
-BENCHMARK(BM_WindowFirstDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFirstDraw)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WindowFirstDrawNad83(benchmark::State& state) {
     windowFirstDraw(state, "big_nad83");
 }
-BENCHMARK(BM_WindowFirstDrawNad83)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFirstDrawNad83)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OgrWindowReadQix(benchmark::State& state) {
     ogrWindowRead(state, "big_qix");
 }
-BENCHMARK(BM_OgrWindowReadQix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OgrWindowReadQix)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WindowFirstDrawQix(benchmark::State& state) {
     windowFirstDraw(state, "big_qix");
 }
-BENCHMARK(BM_WindowFirstDrawQix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFirstDrawQix)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BareOgrQPainterFull(benchmark::State& state) {
     if (!data().ok) {
@@ -327,7 +344,10 @@ void BM_BareOgrQPainterFull(benchmark::State& state) {
         benchmark::DoNotOptimize(image.bits());
     }
 }
-BENCHMARK(BM_BareOgrQPainterFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOgrQPainterFull)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FullExtentDraw(benchmark::State& state) {
     if (!data().ok) {
@@ -349,7 +369,7 @@ void BM_FullExtentDraw(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FullExtentDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullExtentDraw)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

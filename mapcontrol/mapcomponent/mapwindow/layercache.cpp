@@ -75,8 +75,9 @@ std::vector<Rectangle> minus(const Rectangle& r, const Rectangle& hole) {
 struct Reader {
     std::vector<double>& x;
     std::vector<double>& y;
-    std::vector<double>& z;
+    std::vector<double>& z; // of the feature being read: z[i - base] for x[i]
     std::vector<std::uint32_t>& partStart;
+    std::size_t base = 0;
 
     void curve(const OGRSimpleCurve& c) {
         const int n = c.getNumPoints();
@@ -86,9 +87,9 @@ struct Reader {
         const std::size_t at = x.size();
         x.resize(at + static_cast<std::size_t>(n));
         y.resize(at + static_cast<std::size_t>(n));
-        z.resize(at + static_cast<std::size_t>(n), 0.0);
+        z.resize(at - base + static_cast<std::size_t>(n), 0.0);
         c.getPoints(x.data() + at, sizeof(double), y.data() + at, sizeof(double),
-                    c.Is3D() ? z.data() + at : nullptr, sizeof(double));
+                    c.Is3D() ? z.data() + (at - base) : nullptr, sizeof(double));
         partStart.push_back(static_cast<std::uint32_t>(x.size()));
     }
 
@@ -710,8 +711,14 @@ bool VectorCache::prepare(const MapLayer& layer, const CoordSysPtr& mapCs, const
         QuietErrors quiet;
         OGRLayer* ogr = mSource->opened->layer;
         mSource->fastFilter = ogr->TestCapability(OLCFastSpatialFilter);
-        const Rectangle e = layer.extent();
-        mSource->layerExtent = e;
+        // The extent from the open source (a shapefile's header): MapLayer::extent() would
+        // open the source again, and it is not to be called from a drawing thread. The CAD
+        // kinds share one layer, so its extent is not theirs.
+        OGREnvelope env;
+        if (dataset->kind() == DatasetKind::Shapefile &&
+            ogr->GetExtent(&env, FALSE) == OGRERR_NONE) {
+            mSource->layerExtent = Rectangle(env.MinX, env.MaxY, env.MaxX, env.MinY);
+        }
         // Geometry only: the attributes are read by the pieces' columns when a renderer or a
         // label asks for them.
         OGRFeatureDefn* defn = ogr->GetLayerDefn();
@@ -813,13 +820,15 @@ bool VectorCache::readLocked(const Rectangle& window, bool whole) {
         cf.fid = fid;
         cf.firstPart = static_cast<std::uint32_t>(piece->mPartStart.size() - 1);
         const std::size_t firstPoint = piece->mX.size();
+        reader.base = firstPoint;
+        z.clear();
         reader.geometry(f.GetGeometryRef());
         cf.partCount = static_cast<std::uint32_t>(piece->mPartStart.size() - 1) - cf.firstPart;
         double zMin = kNaN, zMax = kNaN, zSum = 0;
-        for (std::size_t i = firstPoint; i < piece->mX.size(); ++i) {
-            zMin = std::isnan(zMin) ? z[i] : std::min(zMin, z[i]);
-            zMax = std::isnan(zMax) ? z[i] : std::max(zMax, z[i]);
-            zSum += z[i];
+        for (const double v : z) {
+            zMin = std::isnan(zMin) ? v : std::min(zMin, v);
+            zMax = std::isnan(zMax) ? v : std::max(zMax, v);
+            zSum += v;
         }
         cf.zMin = zMin;
         cf.zMax = zMax;
@@ -843,6 +852,15 @@ bool VectorCache::readLocked(const Rectangle& window, bool whole) {
         const GIntBig expected = ogr->GetFeatureCount(FALSE);
         if (expected > 0) {
             piece->mFeatures.reserve(static_cast<std::size_t>(expected));
+            piece->mPartStart.reserve(static_cast<std::size_t>(expected) + 1);
+        }
+        // A shapefile holds at most (size - header) / 16 points: room for them at once, so
+        // the coordinate arrays are not copied as they grow. Pages never written are never
+        // taken from the system.
+        if (dataset.kind() == DatasetKind::Shapefile && mKey.size > 100) {
+            const auto points = static_cast<std::size_t>((mKey.size - 100) / 16);
+            piece->mX.reserve(points);
+            piece->mY.reserve(points);
         }
         for (auto& f : *ogr) {
             take(*f);

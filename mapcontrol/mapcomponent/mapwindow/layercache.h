@@ -23,6 +23,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QtGlobal>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -138,7 +140,37 @@ private:
     std::vector<std::shared_ptr<LayerPiece>> mPieces;
     std::vector<Rectangle> mCovered; // map windows whose features are all kept
     bool mComplete = false;
-    std::unordered_set<qint64> mFids;
+    // Feature ids kept: a bit per id for the usual small ones, a set for the others.
+    struct Held {
+        std::vector<bool> bits;
+        std::unordered_set<qint64> others;
+        bool count(qint64 fid) const {
+            return fid >= 0 && fid < qint64(bits.size()) ? bits[std::size_t(fid)]
+                                                         : others.count(fid) > 0;
+        }
+        void insert(qint64 fid) {
+            if (fid >= 0 && fid < (qint64(1) << 31)) {
+                if (fid >= qint64(bits.size())) {
+                    bits.resize(std::max<std::size_t>(std::size_t(fid) + 1, bits.size() * 2));
+                }
+                bits[std::size_t(fid)] = true;
+            } else {
+                others.insert(fid);
+            }
+        }
+        void erase(qint64 fid) {
+            if (fid >= 0 && fid < qint64(bits.size())) {
+                bits[std::size_t(fid)] = false;
+            } else {
+                others.erase(fid);
+            }
+        }
+        void clear() {
+            bits.clear();
+            others.clear();
+        }
+    };
+    Held mFids;
     std::uint64_t mRead = 0;
     std::optional<Rectangle> mExtent; // map coordinates, for mMapCs
     std::unique_ptr<Source> mSource;
