@@ -22,12 +22,15 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
+#include <proj.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -67,6 +70,15 @@ int main(int argc, char** argv) {
     const qint64 atMain = timing ? processAgeMs() : -1;
     QElapsedTimer clock;
     clock.start();
+    // The first opening of the PROJ database in a process costs tens of milliseconds; done on
+    // the second core while the window, the control and the session are made, the first
+    // drawing's conversions find it ready.
+    std::thread projWarmUp([] {
+        PJ_CONTEXT* context = proj_context_create();
+        proj_destroy(proj_create(context, "EPSG:4326"));
+        proj_context_destroy(context);
+    });
+    const auto joined = qScopeGuard([&projWarmUp] { projWarmUp.join(); });
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationName(QStringLiteral("fenmap"));
