@@ -3,6 +3,7 @@
 
 #include "frame/filedialogrules.h"
 
+#include <QInputDialog>
 #include <cmath>
 
 namespace fenmap {
@@ -71,6 +72,21 @@ std::optional<QString> HostServices::askText(const QString& title, const QString
     if (mScripted)
         return std::nullopt;
     return mQtChoosers.askText(title, label, initial);
+}
+
+std::optional<QString> HostServices::askLine(const QString& title, const QString& label,
+                                             const QString& initial) {
+    if (!mTexts.empty() || mScripted)
+        return askText(title, label, initial);
+    QInputDialog prompt(mParent);
+    prompt.setObjectName(QStringLiteral("frmAskLine"));
+    prompt.setWindowTitle(title);
+    prompt.setLabelText(label);
+    prompt.setTextValue(initial);
+    prompt.setMinimumWidth(prompt.fontMetrics().horizontalAdvance(QLatin1Char('M')) * 28);
+    if (prompt.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return prompt.textValue();
 }
 
 bool HostTracker::take(std::vector<Point>& out) {

@@ -24,8 +24,8 @@ class HostServices : public MessageSink,
 public:
     // `settings` (the host's, may be null) keep the last folder of each kind of file dialog.
     HostServices(QWidget* parent, bool scripted, QSettings* settings = nullptr)
-        : mQtMessages(parent), mQtFiles(parent, settings), mScripted(scripted),
-          mQtChoosers(parent) {}
+        : mQtMessages(parent), mQtFiles(parent, settings), mScripted(scripted), mQtChoosers(parent),
+          mParent(parent) {}
 
     void showMessage(const QString& text, MessageIcon icon, const QString& title) override;
     std::optional<QString> openFile(const QString& title, const QString& filter,
@@ -40,6 +40,11 @@ public:
     std::optional<int> chooseItem(const QString& title, const QStringList& items) override;
     std::optional<QString> askText(const QString& title, const QString& label,
                                    const QString& initial) override;
+    // The host's own one-line question (Go to): the same queue of answers as askText, but
+    // interactively a prompt that shows `label` and starts with `initial`, wide enough for an
+    // MGRS reference; the design's name prompt of askText always opens empty and unlabelled.
+    std::optional<QString> askLine(const QString& title, const QString& label,
+                                   const QString& initial);
 
     void queueFile(const QString& path) { mFiles.push_back(path); }
     void queueColor(qint32 bgr) { mColors.push_back(bgr); }
@@ -60,6 +65,7 @@ private:
     std::deque<int> mChoices;
     std::deque<QString> mTexts;
     QtChoosers mQtChoosers;
+    QPointer<QWidget> mParent;
 };
 
 // Tracking that returns shapes made from points a script gave (map coordinates): a line or

@@ -258,7 +258,7 @@ void HostWindow::runCommand(HostCommand command) {
                                QStringLiteral("About fenmap"));
         break;
     case HostCommand::GoTo:
-        if (const std::optional<QString> text = mServices->askText(
+        if (const std::optional<QString> text = mServices->askLine(
                 QStringLiteral("Go to"),
                 QStringLiteral("Position: latitude and longitude, UTM or MGRS"), mLastGoToText))
             goTo(*text);
