@@ -15,7 +15,8 @@
 //   BM_FirstDrawInUtm        the map painter converting into UTM zone 10N on the way
 //   BM_Refresh               the same map drawn again (nothing read)
 //   BM_RedrawAfterPan        the map panned by 40 pixels and drawn again
-// All draw antialiased with a one-pixel black outline over a grey fill.
+// All draw antialiased with a one-pixel black outline over a grey fill. Times are wall-clock;
+// the CPU column counts every thread of the process (the map draws in a thread of its own).
 //
 //   build/bin/bench_render [--benchmark_repetitions=5 ...]
 //
@@ -125,7 +126,10 @@ void BM_BareOgrQPainter(benchmark::State& state) {
     }
     GDALClose(ds);
 }
-BENCHMARK(BM_BareOgrQPainter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOgrQPainter)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FirstDraw(benchmark::State& state) {
     if (!haveData()) {
@@ -140,7 +144,7 @@ void BM_FirstDraw(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_FirstDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDraw)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_BareOgrProjQPainter(benchmark::State& state) {
     if (!haveData()) {
@@ -247,7 +251,10 @@ void BM_BareOgrProjQPainter(benchmark::State& state) {
     proj_destroy(pj);
     proj_context_destroy(ctx);
 }
-BENCHMARK(BM_BareOgrProjQPainter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOgrProjQPainter)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same first draw with the layer converted on the fly into UTM zone 10N (WGS 72), at
 // the full extent of what converts (the hemisphere about 123 W).
@@ -268,7 +275,7 @@ void BM_FirstDrawInUtm(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_FirstDrawInUtm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDrawInUtm)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Refresh(benchmark::State& state) {
     if (!haveData()) {
@@ -284,7 +291,7 @@ void BM_Refresh(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RedrawAfterPan(benchmark::State& state) {
     if (!haveData()) {
@@ -305,7 +312,7 @@ void BM_RedrawAfterPan(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_RedrawAfterPan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAfterPan)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
