@@ -209,6 +209,24 @@ int identifyCode(const OGRSpatialReference& srs) {
     if (const char* code = srs.GetAuthorityCode(nullptr)) {
         return std::atoi(code);
     }
+    // The search goes through the whole database; layers of one source share their system,
+    // so what it found is kept per WKT for the process.
+    static std::mutex foundLock;
+    static std::map<std::string, int> found;
+    std::string wkt;
+    {
+        char* text = nullptr;
+        if (srs.exportToWkt(&text) == OGRERR_NONE && text) {
+            wkt = text;
+        }
+        CPLFree(text);
+    }
+    if (!wkt.empty()) {
+        const std::lock_guard<std::mutex> lock(foundLock);
+        if (const auto it = found.find(wkt); it != found.end()) {
+            return it->second;
+        }
+    }
     int n = 0;
     int* confidence = nullptr;
     OGRSpatialReferenceH* matches = srs.FindMatches(nullptr, &n, &confidence);
@@ -226,6 +244,10 @@ int identifyCode(const OGRSpatialReference& srs) {
     }
     OSRFreeSRSArray(matches);
     CPLFree(confidence);
+    if (!wkt.empty()) {
+        const std::lock_guard<std::mutex> lock(foundLock);
+        found.emplace(wkt, result);
+    }
     return result;
 }
 
