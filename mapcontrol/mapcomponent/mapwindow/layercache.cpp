@@ -331,15 +331,32 @@ bool readShapefileBoxes(const QString& shpPath, std::vector<float>& boxes) {
         return false;
     }
     const qint64 shpSize = shp.size();
-    const uchar* data = shp.map(0, shpSize);
-    if (!data) {
-        return false;
-    }
     const qint64 count = (index.size() - 100) / 8;
     boxes.assign(static_cast<std::size_t>(count) * 4, std::numeric_limits<float>::quiet_NaN());
-    auto le = [&](qint64 at) {
+    // The records' first 36 bytes, read in large sequential chunks (records follow each
+    // other in the file): faster than mapping the file page by page.
+    constexpr qint64 kChunk = qint64(1) << 20;
+    QByteArray chunk;
+    qint64 chunkStart = -1;
+    auto at = [&](qint64 offset, qint64 length) -> const uchar* {
+        if (offset + length > shpSize) {
+            return nullptr;
+        }
+        if (chunkStart < 0 || offset < chunkStart || offset + length > chunkStart + chunk.size()) {
+            if (!shp.seek(offset)) {
+                return nullptr;
+            }
+            chunk = shp.read(std::max(kChunk, length));
+            chunkStart = offset;
+            if (chunk.size() < length) {
+                return nullptr;
+            }
+        }
+        return reinterpret_cast<const uchar*>(chunk.constData()) + (offset - chunkStart);
+    };
+    auto le = [](const uchar* p) {
         double v;
-        std::memcpy(&v, data + at, sizeof v);
+        std::memcpy(&v, p, sizeof v);
         return qFromLittleEndian(v);
     };
     auto down = [](double v) { return std::nextafter(static_cast<float>(v), -INFINITY); };
@@ -347,26 +364,28 @@ bool readShapefileBoxes(const QString& shpPath, std::vector<float>& boxes) {
     for (qint64 i = 0; i < count; ++i) {
         const qint64 offset =
             2 * static_cast<qint64>(qFromBigEndian<quint32>(index.constData() + 100 + 8 * i));
-        const qint64 content = offset + 8; // after the record header
-        if (content + 4 > shpSize) {
+        const uchar* head = at(offset + 8, 4); // after the record header
+        if (!head) {
             continue;
         }
-        const qint32 type = qFromLittleEndian<qint32>(data + content);
+        const qint32 type = qFromLittleEndian<qint32>(head);
         double x0, y0, x1, y1;
         if (type == 1 || type == 11 || type == 21) {
-            if (content + 20 > shpSize) {
+            const uchar* p = at(offset + 8, 20);
+            if (!p) {
                 continue;
             }
-            x0 = x1 = le(content + 4);
-            y0 = y1 = le(content + 12);
+            x0 = x1 = le(p + 4);
+            y0 = y1 = le(p + 12);
         } else if (type != 0) {
-            if (content + 36 > shpSize) {
+            const uchar* p = at(offset + 8, 36);
+            if (!p) {
                 continue;
             }
-            x0 = le(content + 4);
-            y0 = le(content + 12);
-            x1 = le(content + 20);
-            y1 = le(content + 28);
+            x0 = le(p + 4);
+            y0 = le(p + 12);
+            x1 = le(p + 20);
+            y1 = le(p + 28);
         } else {
             continue;
         }
@@ -376,7 +395,6 @@ bool readShapefileBoxes(const QString& shpPath, std::vector<float>& boxes) {
         b[2] = up(x1);
         b[3] = up(y1);
     }
-    shp.unmap(const_cast<uchar*>(data));
     return true;
 }
 
