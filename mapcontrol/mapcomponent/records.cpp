@@ -186,13 +186,19 @@ void Recordset::Impl::moveNext() {
     }
 }
 
-void Recordset::Impl::forEach(const std::function<void(const OGRFeature&)>& visit) const {
+void Recordset::Impl::forEach(const std::function<void(const OGRFeature&)>& visit,
+                              bool geometry) const {
     auto second = detail::openLayer(*dataset, false);
     if (!second) {
         return;
     }
     QuietErrors quiet;
     OGRLayer* layer = second->layer;
+    if (!geometry &&
+        (dataset->kind() == DatasetKind::Shapefile || dataset->kind() == DatasetKind::Coverage)) {
+        const char* ignored[] = {"OGR_GEOMETRY", nullptr};
+        layer->SetIgnoredFields(ignored);
+    }
     if (fids) {
         for (GIntBig fid : *fids) {
             OGRFeatureUniquePtr f(layer->GetFeature(fid));
@@ -587,21 +593,23 @@ std::optional<FieldStatistics> Recordset::calculateStatistics(const QString& fie
     double m2 = 0.0;
     s.minimum = std::numeric_limits<double>::infinity();
     s.maximum = -std::numeric_limits<double>::infinity();
-    mImpl->forEach([&](const OGRFeature& feature) {
-        const QVariant v = detail::fieldValue(feature, index, mImpl->opened.logical);
-        if (v.isNull()) {
-            return;
-        }
-        const double x = v.toDouble();
-        ++s.count;
-        s.sum += x;
-        s.minimum = std::min(s.minimum, x);
-        s.maximum = std::max(s.maximum, x);
-        // Welford's running variance (Knuth, TAOCP vol. 2, 3rd ed., 4.2.2, p. 232).
-        const double delta = x - s.mean;
-        s.mean += delta / s.count;
-        m2 += delta * (x - s.mean);
-    });
+    mImpl->forEach(
+        [&](const OGRFeature& feature) {
+            const QVariant v = detail::fieldValue(feature, index, mImpl->opened.logical);
+            if (v.isNull()) {
+                return;
+            }
+            const double x = v.toDouble();
+            ++s.count;
+            s.sum += x;
+            s.minimum = std::min(s.minimum, x);
+            s.maximum = std::max(s.maximum, x);
+            // Welford's running variance (Knuth, TAOCP vol. 2, 3rd ed., 4.2.2, p. 232).
+            const double delta = x - s.mean;
+            s.mean += delta / s.count;
+            m2 += delta * (x - s.mean);
+        },
+        false);
     if (s.count == 0) {
         return std::nullopt;
     }
@@ -618,14 +626,16 @@ QStringList Recordset::distinctValues(const QString& fieldName) const {
     }
     const int index = f->mIndex;
     QSet<QString> seen;
-    mImpl->forEach([&](const OGRFeature& feature) {
-        const QString text =
-            detail::valueText(detail::fieldValue(feature, index, mImpl->opened.logical));
-        if (!seen.contains(text)) {
-            seen.insert(text);
-            values << text;
-        }
-    });
+    mImpl->forEach(
+        [&](const OGRFeature& feature) {
+            const QString text =
+                detail::valueText(detail::fieldValue(feature, index, mImpl->opened.logical));
+            if (!seen.contains(text)) {
+                seen.insert(text);
+                values << text;
+            }
+        },
+        false);
     return values;
 }
 

@@ -45,8 +45,9 @@ struct Recordset::Impl {
     // cursor kept on the current record.
     bool finishWriting();
     // Calls `visit` for every feature of the set through a second handle on the source, so
-    // the cursor of this set is left alone.
-    void forEach(const std::function<void(const OGRFeature&)>& visit) const;
+    // the cursor of this set is left alone. Without `geometry`, shapefiles and coverages skip
+    // reading the shapes (for visits that need attributes only).
+    void forEach(const std::function<void(const OGRFeature&)>& visit, bool geometry = true) const;
     // The feature whose values the fields show: the record being edited, else the current.
     const OGRFeature* shown() const { return editing ? editing.get() : current.get(); }
 

@@ -365,24 +365,14 @@ void LayerSymbologyModel::resetClassLegend() {
         classes.field = numericFields.value(0);
     const int n = std::clamp(classes.classes, 2, 12);
     classes.classes = n;
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
+    // The field's values only, without reading the layer's shapes.
     const RecordsetPtr rs = mLayer->records();
-    Field* f = rs ? rs->field(classes.field) : nullptr;
-    if (!f)
+    const std::optional<FieldStatistics> stats =
+        rs ? rs->calculateStatistics(classes.field) : std::nullopt;
+    if (!stats)
         return;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        const QVariant v = f->value();
-        if (v.isNull())
-            continue;
-        bool ok = false;
-        const double x = v.toDouble(&ok);
-        if (ok && std::isfinite(x)) {
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-        }
-    }
-    if (!(lo <= hi))
+    const double lo = stats->minimum, hi = stats->maximum;
+    if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi))
         return;
     auto cb = std::make_shared<ClassBreaksRenderer>();
     cb->setSymbolType(symbolType);
