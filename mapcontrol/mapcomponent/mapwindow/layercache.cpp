@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 namespace fenmap::detail {
 
@@ -150,23 +153,79 @@ const OGRSpatialReference& srsOf(const CoordSys& cs) {
     return *static_cast<const OGRSpatialReference*>(cs.ogrHandle());
 }
 
-std::string wktOf(const OGRSpatialReference& srs) {
-    char* text = nullptr;
-    const char* options[] = {"FORMAT=WKT2_2019", nullptr};
-    std::string wkt;
-    if (srs.exportToWkt(&text, options) == OGRERR_NONE && text) {
-        wkt = text;
+// PROJ objects of one thread: a context (it holds the open database, which costs tens of
+// milliseconds to set up) and the operations made in it, by the WKT of the pair of systems
+// (searching the database for a pair's operation costs as much again, or several times as
+// much for a datum shift). A PROJ context and the objects made in it belong to one thread, so
+// each thread that converts (the window's, the drawing's) keeps its own, until it ends. The
+// operations kept are those of the pairs of systems the thread has met: a handful.
+class ThreadProj {
+public:
+    static ThreadProj& current() {
+        thread_local ThreadProj proj;
+        return proj;
     }
-    CPLFree(text);
-    return wkt;
-}
+
+    ThreadProj(const ThreadProj&) = delete;
+    ThreadProj& operator=(const ThreadProj&) = delete;
+    ~ThreadProj() {
+        for (auto& entry : mOps) {
+            proj_destroy(entry.second);
+        }
+        if (mCtx) {
+            proj_context_destroy(mCtx);
+        }
+    }
+
+    // Never 0, never reused by another thread of the process.
+    std::uint64_t serial() const { return mSerial; }
+
+    // The operation PROJ ranks first from system `from` to `to` (WKT), in the traditional GIS
+    // axis order on both sides; null when PROJ cannot make one (remembered too).
+    PJ* operation(const std::string& from, const std::string& to) {
+        std::string key;
+        key.reserve(from.size() + 1 + to.size());
+        key.append(from).append(1, '\0').append(to);
+        if (const auto it = mOps.find(key); it != mOps.end()) {
+            return it->second;
+        }
+        if (!mCtx) {
+            mCtx = proj_context_create();
+        }
+        PJ* source = proj_create(mCtx, from.c_str());
+        PJ* target = proj_create(mCtx, to.c_str());
+        PJ* raw = source && target
+                      ? proj_create_crs_to_crs_from_pj(mCtx, source, target, nullptr, nullptr)
+                      : nullptr;
+        PJ* op = raw ? proj_normalize_for_visualization(mCtx, raw) : nullptr;
+        proj_destroy(raw);
+        proj_destroy(target);
+        proj_destroy(source);
+        mOps.emplace(std::move(key), op);
+        return op;
+    }
+
+private:
+    ThreadProj() = default;
+
+    static std::uint64_t nextSerial() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+
+    PJ_CONTEXT* mCtx = nullptr;
+    std::unordered_map<std::string, PJ*> mOps;
+    const std::uint64_t mSerial = nextSerial();
+};
 
 // Conversion of whole coordinate arrays from one system into another: one PROJ call in the
 // traditional GIS axis order (longitude or easting first) on both sides, as the layers hold
 // them, with the operation PROJ ranks first for the pair, as OGR's transformation would
 // choose (OGR's per-point overhead made converting a whole layer half as slow again); OGR's
-// transformation when PROJ cannot make the operation. Made once per pair of systems and used
-// under the cache's lock only (a PROJ context belongs to one thread at a time).
+// transformation when PROJ cannot make the operation. The PROJ operation is the converting
+// thread's own (ThreadProj), so a converter made on the window's thread converts on the
+// drawing's with that thread's operation for the same pair. Used under the cache's lock only
+// (the operation of the last thread that converted is remembered here).
 class Converter {
 public:
     Converter(const CoordSysPtr& from, const CoordSysPtr& to) {
@@ -181,37 +240,23 @@ public:
         mTransverseMercator =
             !from->isProjected() && to->isProjected() && to->projectionType() == 1;
         mCentralMeridian = mTransverseMercator ? to->parameter(ProjParm::NatOriginLong) : 0.0;
-        const std::string fromWkt = wktOf(srsOf(*from)), toWkt = wktOf(srsOf(*to));
-        if (!fromWkt.empty() && !toWkt.empty()) {
-            mCtx = proj_context_create();
-            PJ* source = proj_create(mCtx, fromWkt.c_str());
-            PJ* target = proj_create(mCtx, toWkt.c_str());
-            PJ* raw = source && target
-                          ? proj_create_crs_to_crs_from_pj(mCtx, source, target, nullptr, nullptr)
-                          : nullptr;
-            mOp = raw ? proj_normalize_for_visualization(mCtx, raw) : nullptr;
-            proj_destroy(raw);
-            proj_destroy(target);
-            proj_destroy(source);
-        }
-        if (!mOp) {
+        // The systems' WKT as they keep it, made when they were read (their OGR objects are
+        // shared with other threads and are not read again here).
+        mFromWkt = from->toWkt().toStdString();
+        mToWkt = to->toWkt().toStdString();
+        mProj = !mFromWkt.empty() && !mToWkt.empty() && operation();
+        if (!mProj) {
             mForward.reset(OGRCreateCoordinateTransformation(&srsOf(*from), &srsOf(*to)));
             if (mForward) {
                 mInverse.reset(mForward->GetInverse());
             }
         }
     }
-    ~Converter() {
-        proj_destroy(mOp);
-        if (mCtx) {
-            proj_context_destroy(mCtx);
-        }
-    }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
     bool identity() const { return mIdentity; }
-    bool usable() const { return mIdentity || mOp || mForward; }
+    bool usable() const { return mIdentity || mProj || mForward; }
 
     // Converts in place; a point outside the domain of the target, or one that does not come
     // back on the inverse (a projection taken beyond its domain can fold a point onto another
@@ -291,8 +336,13 @@ public:
 
 private:
     void run(bool fwd, std::vector<double>& x, std::vector<double>& y, std::vector<int>& ok) {
-        if (mOp) {
-            proj_trans_generic(mOp, fwd ? PJ_FWD : PJ_INV, x.data(), sizeof(double), x.size(),
+        if (mProj) {
+            PJ* op = operation();
+            if (!op) {
+                std::fill(ok.begin(), ok.end(), 0);
+                return;
+            }
+            proj_trans_generic(op, fwd ? PJ_FWD : PJ_INV, x.data(), sizeof(double), x.size(),
                                y.data(), sizeof(double), y.size(), nullptr, 0, 0, nullptr, 0, 0);
             for (std::size_t i = 0; i < x.size(); ++i) {
                 ok[i] = std::isfinite(x[i]) && std::isfinite(y[i]);
@@ -311,7 +361,19 @@ private:
     bool mFromProjected = false;
     bool mTransverseMercator = false;
     double mCentralMeridian = 0;
-    PJ_CONTEXT* mCtx = nullptr;
+    // The calling thread's operation for the pair.
+    PJ* operation() {
+        ThreadProj& proj = ThreadProj::current();
+        if (mOpThread != proj.serial()) {
+            mOp = proj.operation(mFromWkt, mToWkt);
+            mOpThread = proj.serial();
+        }
+        return mOp;
+    }
+
+    std::string mFromWkt, mToWkt;
+    bool mProj = false;
+    std::uint64_t mOpThread = 0; // ThreadProj::serial() of mOp's thread
     PJ* mOp = nullptr;
     TransformPtr mForward, mInverse;
 };

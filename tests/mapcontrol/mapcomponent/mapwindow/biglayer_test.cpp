@@ -1,7 +1,8 @@
 // Reading a layer by the view: the same picture and the same values whether the layer was read
 // whole or window by window (with the in-memory index of a shapefile, OGR's .qix, and a layer
 // in another system than the map), the memory bound dropping far features and reading them
-// again, and a new map system converting what is kept without reading the layer again.
+// again, a new map system converting what is kept without reading the layer again, and
+// conversions on several threads at once.
 #include "mapcomponent/mapwindow/layercache.h"
 #include "mapcomponent/mapwindow/mapview.h"
 #include "testsupport.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 using namespace fenmap;
 using namespace fenmap::test;
@@ -320,6 +322,66 @@ TEST_F(BigLayer, NewMapSystemConvertsWhatIsKeptWithoutReading) {
         }
     }
     EXPECT_GT(compared, 50);
+}
+
+// The first point of every kept feature, by feature id.
+std::map<qint64, std::pair<double, double>> firstPoints(const VectorCache& cache) {
+    std::map<qint64, std::pair<double, double>> out;
+    for (const auto& piece : cache.pieces()) {
+        for (const auto& f : piece->features()) {
+            const std::uint32_t k = piece->partStart()[f.firstPart];
+            out[f.fid] = {piece->xs()[k], piece->ys()[k]};
+        }
+    }
+    return out;
+}
+
+// A layer's conversion is made on the thread that first reads it and used on whichever thread
+// draws next, while other threads convert between the same systems: each converts with PROJ
+// objects of its own, none with those of a thread that has ended, and all give the same
+// coordinates as one thread doing it all.
+TEST_F(BigLayer, ConversionsOnSeveralThreadsGiveOneThreadsCoordinates) {
+    Limits limits;
+    VectorCache::setWholeReadLimit(0);
+    const MapLayerPtr l = layer("lines_nad83");
+    const CoordSysPtr utm = CoordSys::fromCode(32610);
+    ASSERT_TRUE(utm);
+    VectorCache reference;
+    ASSERT_TRUE(reference.prepare(*l, utm, kWindow));
+    ASSERT_TRUE(reference.prepare(*l, utm, kFar));
+    const auto expected = firstPoints(reference);
+    ASSERT_GT(expected.size(), 50u);
+
+    VectorCache cache;
+    bool first = false, far = false;
+    std::thread([&] { first = cache.prepare(*l, utm, kWindow); }).join();
+    ASSERT_TRUE(first);
+    std::map<qint64, std::pair<double, double>> meanwhile[2];
+    std::thread drawing([&] {
+        far = cache.prepare(*l, utm, kFar);
+        for (int i = 0; i < 20; ++i) {
+            VectorCache other;
+            if (other.prepare(*l, utm, i % 2 ? kFar : kWindow)) {
+                meanwhile[0] = firstPoints(other);
+            }
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        VectorCache other;
+        if (other.prepare(*l, utm, i % 2 ? kWindow : kFar)) { // no return before the join
+            meanwhile[1] = firstPoints(other);
+        }
+    }
+    drawing.join();
+    ASSERT_TRUE(far);
+    EXPECT_EQ(firstPoints(cache), expected);
+    for (const auto& points : meanwhile) {
+        ASSERT_FALSE(points.empty());
+        for (const auto& [fid, xy] : points) {
+            ASSERT_EQ(expected.count(fid), 1u) << "feature " << fid;
+            EXPECT_EQ(expected.at(fid), xy) << "feature " << fid;
+        }
+    }
 }
 
 } // namespace
