@@ -1,8 +1,7 @@
 // Pre-configured map templates.
 #include "tools/preconfig.h"
 
-#include "mission/store/missionlayers.h"
-#include "mission/store/missionrecord.h"
+#include "mission/store/templatestore.h"
 #include "tools/toolcontext.h"
 #include "tools/toolfolders.h"
 
@@ -11,18 +10,6 @@
 namespace fenmap {
 
 namespace {
-
-const QString kLineSuffix = QStringLiteral("ln");
-const QString kPolygonSuffix = QStringLiteral("ply");
-
-// Makes sure the template layer exists (with its ".prj"); false when it can be neither found
-// nor created.
-bool ensureLayer(const QString& folder, const QString& layer, int kind,
-                 const CoordSysPtr& storage) {
-    if (LayerExists(folder, layer))
-        return true;
-    return CreateMissionLayer(folder, layer, kind, storage) != nullptr;
-}
 
 template <class T>
 std::shared_ptr<T> toMap(const ShapePtr& stored, const CoordSysPtr& storage,
@@ -34,28 +21,12 @@ std::shared_ptr<T> toMap(const ShapePtr& stored, const CoordSysPtr& storage,
     return std::dynamic_pointer_cast<T>(mapCoordSys->convert(*stored, *storage));
 }
 
-// One record of a template. Templates also come from other programs (ogr2ogr, a GIS), whose
-// layers may lack "Name" or "Color" or hold an empty value there: such a record has no name
-// and keeps its object's default colour.
-struct TemplateRecord {
-    ShapePtr shape;
-    QString name;
-    std::optional<qint32> color;
-};
-
-TemplateRecord readTemplateRecord(Recordset& rs) {
-    TemplateRecord r;
-    if (Field* shape = rs.field(QStringLiteral("Shape")))
-        r.shape = shape->shape();
-    if (Field* name = rs.field(QStringLiteral("Name")))
-        r.name = name->value().toString();
-    if (Field* color = rs.field(QStringLiteral("Color"))) {
-        bool ok = false;
-        const qint64 value = color->value().toLongLong(&ok);
-        if (ok && value >= 0 && value <= 0xFFFFFF)
-            r.color = static_cast<qint32>(value);
-    }
-    return r;
+// The shape in the storage system; null when it cannot be converted.
+ShapePtr toStorage(const Shape& mapShape, const CoordSysPtr& storage,
+                   const CoordSysPtr& mapCoordSys) {
+    if (!mapCoordSys || !storage || mapCoordSys->isSame(*storage))
+        return mapShape.clone();
+    return storage->convert(mapShape, *mapCoordSys);
 }
 
 } // namespace
@@ -72,48 +43,34 @@ QString templateNameProblem(const QString& name) {
         .arg(name);
 }
 
-QStringList listTemplates(const QString& preConfigFolder) {
-    QStringList names;
-    const QStringList files =
-        QDir(preConfigFolder).entryList({QStringLiteral("*ln.shp")}, QDir::Files, QDir::Name);
-    for (const QString& file : files)
-        names << file.left(file.size() - 6);
-    return names;
+QStringList listTemplates(const ModuleState& state, const QString& preConfigFolder) {
+    return listMissionTemplates(preConfigFolder, state.IncidentConnection);
 }
 
 QStringList savePreConfig(ModuleState& state, const QString& preConfigFolder, const QString& name,
                           const CoordSysPtr& mapCoordSys) {
     QStringList problems;
     const CoordSysPtr storage = state.StorageCoordSys;
-    QDir().mkpath(preConfigFolder);
-    auto save = [&](const QString& suffix, int kind, auto&& forEachShape) {
-        const QString layer = name + suffix;
-        if (!ensureLayer(preConfigFolder, layer, kind, storage)) {
-            problems << QStringLiteral("The layer %1 could not be created.").arg(layer);
+    MissionTemplate shapes;
+    const auto add = [&](std::vector<TemplateShape>& into, const Shape& shape,
+                         const QString& shapeName, qint32 color) {
+        ShapePtr stored = toStorage(shape, storage, mapCoordSys);
+        if (!stored) {
+            problems << QStringLiteral("The shape %1 could not be converted into the storage "
+                                       "system.")
+                            .arg(shapeName);
             return;
         }
-        forEachShape([&](const Shape& shape, const QString& shapeName, qint32 color) {
-            MissionRecord record;
-            record.name = shapeName;
-            record.color = color;
-            const RecordWriteResult r =
-                WriteMissionRecord(preConfigFolder, layer, shape, mapCoordSys, storage, record);
-            if (!r.written())
-                problems << recordWriteProblem(layer, r.status);
-        });
-        if (storage)
-            storage->exportToPrj(QDir(preConfigFolder).filePath(layer + QStringLiteral(".prj")));
+        into.push_back({std::move(stored), shapeName, color});
     };
-    save(kLineSuffix, kMissionLines, [&](auto&& write) {
-        for (const TrailPtr& t : *state.colDrawnLines)
-            if (t->AreaLine())
-                write(*t->AreaLine(), t->TrailName(), t->AreaColor());
-    });
-    save(kPolygonSuffix, kMissionPolygons, [&](auto&& write) {
-        for (const AreaPtr& a : *state.colDrawnPolygons)
-            if (a->AreaPolygon())
-                write(*a->AreaPolygon(), a->Areaname(), a->AreaColor());
-    });
+    for (const TrailPtr& t : *state.colDrawnLines)
+        if (t->AreaLine())
+            add(shapes.lines, *t->AreaLine(), t->TrailName(), t->AreaColor());
+    for (const AreaPtr& a : *state.colDrawnPolygons)
+        if (a->AreaPolygon())
+            add(shapes.polygons, *a->AreaPolygon(), a->Areaname(), a->AreaColor());
+    problems << writeMissionTemplate(preConfigFolder, state.IncidentConnection, name, shapes,
+                                     storage);
     return problems;
 }
 
@@ -128,32 +85,27 @@ bool openPreConfig(ModuleState& state, const QString& preConfigFolder, const QSt
         return false;
     }
     const CoordSysPtr storage = state.StorageCoordSys;
-    bool result = false;
-    if (MapLayerPtr lines = OpenLayer(preConfigFolder, n + kLineSuffix)) {
-        result = true;
-        for (RecordsetPtr rs = lines->records(); rs && !rs->eof(); rs->moveNext()) {
-            const TemplateRecord r = readTemplateRecord(*rs);
-            auto trail = std::make_shared<clsTrail>();
-            if (r.color)
-                trail->setAreaColor(*r.color);
-            trail->setAreaLine(toMap<Line>(r.shape, storage, mapCoordSys));
-            trail->setTrailName(r.name);
-            state.colDrawnLines->add(std::move(trail));
-        }
+    const std::optional<MissionTemplate> stored =
+        readMissionTemplate(preConfigFolder, state.IncidentConnection, n);
+    if (!stored)
+        return false;
+    for (const TemplateShape& r : stored->lines) {
+        auto trail = std::make_shared<clsTrail>();
+        if (r.color)
+            trail->setAreaColor(*r.color);
+        trail->setAreaLine(toMap<Line>(r.shape, storage, mapCoordSys));
+        trail->setTrailName(r.name);
+        state.colDrawnLines->add(std::move(trail));
     }
-    if (MapLayerPtr polygons = OpenLayer(preConfigFolder, n + kPolygonSuffix)) {
-        result = true;
-        for (RecordsetPtr rs = polygons->records(); rs && !rs->eof(); rs->moveNext()) {
-            const TemplateRecord r = readTemplateRecord(*rs);
-            auto area = std::make_shared<clsArea>();
-            if (r.color)
-                area->setAreaColor(*r.color);
-            area->setAreaPolygon(toMap<Polygon>(r.shape, storage, mapCoordSys));
-            area->setAreaname(r.name);
-            state.colDrawnPolygons->add(std::move(area));
-        }
+    for (const TemplateShape& r : stored->polygons) {
+        auto area = std::make_shared<clsArea>();
+        if (r.color)
+            area->setAreaColor(*r.color);
+        area->setAreaPolygon(toMap<Polygon>(r.shape, storage, mapCoordSys));
+        area->setAreaname(r.name);
+        state.colDrawnPolygons->add(std::move(area));
     }
-    return result;
+    return true;
 }
 
 void createPreConfig(ToolContext& ctx) {
@@ -182,7 +134,8 @@ void createPreConfig(ToolContext& ctx) {
 void loadPreConfig(ToolContext& ctx) {
     const ToolFolders* folders = ctx.service<ToolFolders>();
     const QString folder = folders ? folders->preConfigFolder : QString();
-    const QStringList templates = folder.isEmpty() ? QStringList() : listTemplates(folder);
+    const QStringList templates =
+        folder.isEmpty() ? QStringList() : listTemplates(ctx.state, folder);
     const std::optional<int> k =
         ctx.choices ? ctx.choices->chooseItem(kLoadPreConfigCaption, templates) : std::nullopt;
     if (!k)

@@ -1,12 +1,13 @@
 // Pre-configured maps ("default maps"): named templates of the drawn lines and polygons, kept
-// as a pair of shapefiles in the template folder. A template called N is the line layer
-// N + "ln" and the polygon layer N + "ply" (the mission layer layout), each with its ".prj";
-// records hold the shape in the storage system, "Name" and "Color". Saving appends to an
+// by the mission store where the mission layers are (mission/store/templatestore.h: the
+// template folder's shapefiles, or the team database's templates table when the state's
+// incident connection is one with PostGIS); shapes hold the storage system, a name and a
+// colour. Saving appends to an
 // existing template; loading adds the template's shapes to colDrawnLines and colDrawnPolygons.
 // A template made by another program may lack "Name" or "Color" (or leave them empty): its
 // shapes load without a name and in the default colour.
 //
-// A template name names files, so it is trimmed once, before anything else, and refused with
+// A template name may name files, so it is trimmed once, before anything else, and refused with
 // a message when it could reach outside the template folder or is not a plain file name: a
 // name with a folder separator ("/" or "\"), "..", a leading ".", a drive colon or one of the
 // characters * ? " < > | or a control character.
@@ -32,12 +33,12 @@ inline const QString kPreConfigOpenFailed = QStringLiteral("Could not access the
 // is acceptable here: the callers stop on it without a message.
 QString templateNameProblem(const QString& name);
 
-// The templates of the folder: every "*ln.shp" without its "ln.shp", sorted.
-QStringList listTemplates(const QString& preConfigFolder);
+// The templates of the store, sorted.
+QStringList listTemplates(const ModuleState& state, const QString& preConfigFolder);
 
 // Saves colDrawnLines and colDrawnPolygons of the state as template `name` (already trimmed
-// and checked), converting shapes from `mapCoordSys` into the storage system. Creates both
-// layers and their ".prj" when missing, so a template without shapes still has its files.
+// and checked), converting shapes from `mapCoordSys` into the storage system. Creates the
+// template when missing, so a template without shapes is still listed.
 // Returns the problems met (layers that could not be made, records not written); empty when
 // everything was written.
 QStringList savePreConfig(ModuleState& state, const QString& preConfigFolder, const QString& name,
@@ -45,8 +46,7 @@ QStringList savePreConfig(ModuleState& state, const QString& preConfigFolder, co
 
 // Loads template `name` (trimmed here; a refused name shows its message and loads nothing)
 // into colDrawnLines and colDrawnPolygons, converting from the storage system into
-// `mapCoordSys` (nothing converted without one). True when at least one of its two layers
-// exists.
+// `mapCoordSys` (nothing converted without one). True when the template exists.
 bool openPreConfig(ModuleState& state, const QString& preConfigFolder, const QString& name,
                    const CoordSysPtr& mapCoordSys, MessageSink& messages);
 

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <map>
 
 namespace fenmap {
@@ -455,6 +456,135 @@ void PostgisLayers::clear(const QString& layer) const {
         run(database->sqlConnection(), QStringLiteral("DELETE FROM %1").arg(table(layer)), {},
             QStringLiteral("emptying the layer %1").arg(layer));
     });
+}
+
+// --- Templates --------------------------------------------------------------------------------
+
+QString PostgisLayers::templatesTable() const {
+    return quoted(mSchema) + QStringLiteral(".fenmap_templates");
+}
+
+bool PostgisLayers::templatesTableExists() const {
+    QSqlQuery q = run(db()->sqlConnection(),
+                      QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema "
+                                     "= ? AND table_name = 'fenmap_templates'"),
+                      {mSchema}, QStringLiteral("looking for the templates"));
+    return q.next();
+}
+
+QStringList PostgisLayers::templateNames() const {
+    QStringList names;
+    if (!templatesTableExists())
+        return names;
+    QSqlQuery q = run(
+        db()->sqlConnection(),
+        QStringLiteral("SELECT DISTINCT template FROM %1 ORDER BY template").arg(templatesTable()),
+        {}, QStringLiteral("listing the templates"));
+    while (q.next())
+        names << q.value(0).toString();
+    // The order of the folder listing the shapefile templates have (by code point), whatever
+    // the server's collation.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::vector<PostgisLayers::TemplateRow>>
+PostgisLayers::templateRows(const QString& templateName) const {
+    if (!templatesTableExists())
+        return std::nullopt;
+    QSqlQuery q = run(db()->sqlConnection(),
+                      QStringLiteral("SELECT kind, %1.ST_AsBinary(geom), name, color FROM %2 "
+                                     "WHERE template = ? ORDER BY fid")
+                          .arg(quoted(mPostgis), templatesTable()),
+                      {templateName}, QStringLiteral("reading a template"));
+    bool found = false;
+    std::vector<TemplateRow> rows;
+    while (q.next()) {
+        found = true;
+        TemplateRow r;
+        r.kind = q.value(0).toInt();
+        if (r.kind != kMissionLines && r.kind != kMissionPolygons)
+            continue;
+        r.shape = shapeOfWkb(q.value(1));
+        r.name = q.value(2).toString();
+        if (!q.value(3).isNull())
+            r.color = q.value(3).toInt();
+        rows.push_back(std::move(r));
+    }
+    if (!found)
+        return std::nullopt;
+    return rows;
+}
+
+void PostgisLayers::appendTemplate(const QString& templateName,
+                                   const std::vector<TemplateRow>& rows) const {
+    std::vector<QByteArray> wkbs;
+    for (const TemplateRow& r : rows) {
+        std::unique_ptr<OGRGeometry> g =
+            r.shape ? detail::shapeToOgr(*r.shape,
+                                         r.kind == kMissionPolygons ? wkbPolygon : wkbLineString)
+                    : nullptr;
+        if (!g || (r.kind != kMissionLines && r.kind != kMissionPolygons))
+            throw IncidentDbError(Kind::Statement,
+                                  QStringLiteral("A shape of the template %1 is neither a line "
+                                                 "nor a polygon.")
+                                      .arg(templateName));
+        QByteArray wkb(static_cast<int>(g->WkbSize()), '\0');
+        g->exportToWkb(wkbNDR, reinterpret_cast<unsigned char*>(wkb.data()));
+        wkbs.push_back(std::move(wkb));
+    }
+    const std::shared_ptr<IncidentDatabase> database = db();
+    const QString t = templatesTable();
+    database->writeTogether([&] {
+        const QSqlDatabase c = database->sqlConnection();
+        run(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {t},
+            QStringLiteral("waiting to write the template %1").arg(templateName));
+        // A table definition takes no values (the schema is checked, the rest is fixed).
+        QSqlQuery create(c);
+        if (!create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (fid serial PRIMARY KEY, "
+                                        "template text NOT NULL, kind smallint NOT NULL CHECK "
+                                        "(kind IN (0, 1, 2)), name varchar(60), color integer, "
+                                        "geom %2.geometry(Geometry, %3))")
+                             .arg(t, quoted(mPostgis))
+                             .arg(kPostgisSrid)))
+            failed(create, QStringLiteral("creating the templates"));
+        QSqlQuery index(c);
+        if (!index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS fenmap_templates_template ON "
+                                       "%1 (template)")
+                            .arg(t)))
+            failed(index, QStringLiteral("creating the templates"));
+        QSqlQuery known =
+            run(c, QStringLiteral("SELECT 1 FROM %1 WHERE template = ? LIMIT 1").arg(t),
+                {templateName}, QStringLiteral("looking for the template %1").arg(templateName));
+        if (!known.next())
+            run(c, QStringLiteral("INSERT INTO %1 (template, kind) VALUES (?, 0)").arg(t),
+                {templateName}, QStringLiteral("writing the template %1").arg(templateName));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TemplateRow& r = rows[i];
+            run(c,
+                QStringLiteral("INSERT INTO %1 (template, kind, name, color, geom) VALUES (?, ?, "
+                               "?, ?, %2.ST_GeomFromWKB(?, %3))")
+                    .arg(t, quoted(mPostgis))
+                    .arg(kPostgisSrid),
+                {templateName, r.kind, nullableText(r.name.left(60)), nullable(r.color), wkbs[i]},
+                QStringLiteral("writing the template %1").arg(templateName));
+        }
+    });
+}
+
+bool PostgisLayers::removeTemplate(const QString& templateName) const {
+    if (!templatesTableExists())
+        return false;
+    const std::shared_ptr<IncidentDatabase> database = db();
+    bool removed = false;
+    database->writeTogether([&] {
+        QSqlQuery q =
+            run(database->sqlConnection(),
+                QStringLiteral("DELETE FROM %1 WHERE template = ?").arg(templatesTable()),
+                {templateName}, QStringLiteral("deleting the template %1").arg(templateName));
+        removed = q.numRowsAffected() > 0;
+    });
+    return removed;
 }
 
 } // namespace fenmap

@@ -75,11 +75,35 @@ public:
     // Deletes every record of the layer (nothing is announced).
     void clear(const QString& layer) const;
 
+    // The templates (templatestore.h) in one table, fenmap_templates, of the schema: a row per
+    // shape with the template's name as a value (never as a table name), kind 1 for lines and
+    // 2 for polygons, name varchar(60), color integer and geom geometry(Geometry, 4008); a row
+    // of kind 0 without a shape marks a template saved without shapes. The table is created
+    // on the first write. Template writes send no team notice: a template is on no map until
+    // opened.
+    QStringList templateNames() const;
+    // The template's shapes in the order written, each with its kind; nullopt when the table
+    // holds no template of that name.
+    struct TemplateRow {
+        int kind = 0;
+        ShapePtr shape;
+        QString name;
+        std::optional<qint32> color;
+    };
+    std::optional<std::vector<TemplateRow>> templateRows(const QString& templateName) const;
+    // Appends the rows (shapes in the storage system) to the template in one transaction,
+    // creating the template when it has none.
+    void appendTemplate(const QString& templateName, const std::vector<TemplateRow>& rows) const;
+    // Deletes the template; false when there was none.
+    bool removeTemplate(const QString& templateName) const;
+
 private:
     PostgisLayers(std::weak_ptr<IncidentDatabase> db, QString schema, QString postgisSchema)
         : mDb(std::move(db)), mSchema(std::move(schema)), mPostgis(std::move(postgisSchema)) {}
     std::shared_ptr<IncidentDatabase> db() const;
     QString table(const QString& layer) const;
+    QString templatesTable() const;
+    bool templatesTableExists() const;
     void announce(IncidentDatabase& db, const QString& layer, const char* op, qint32 idRec,
                   qint32 day, qint64 origin) const;
 

@@ -288,7 +288,7 @@ TEST_F(DrawTools, TemplateSavedAndLoadedOnAnotherMission) {
         QFile::exists(QDir(folders.preConfigFolder).filePath(QStringLiteral("Team Aln.shp"))));
     EXPECT_TRUE(
         QFile::exists(QDir(folders.preConfigFolder).filePath(QStringLiteral("Team Aply.prj"))));
-    EXPECT_EQ(listTemplates(folders.preConfigFolder), QStringList{QStringLiteral("Team A")});
+    EXPECT_EQ(listTemplates(state, folders.preConfigFolder), QStringList{QStringLiteral("Team A")});
 
     // ogrinfo reads the template back: one line named "ridge" in geographic coordinates.
     REQUIRE_TOOL("ogrinfo");
@@ -374,7 +374,7 @@ TEST_F(DrawTools, TemplateNamesThatReachOutsideTheFolderAreRefused) {
     prompts.texts = {QStringLiteral("   ")};
     createPreConfig(ctx);
     EXPECT_EQ(sink.count(), 2);
-    EXPECT_TRUE(listTemplates(folders.preConfigFolder).isEmpty());
+    EXPECT_TRUE(listTemplates(state, folders.preConfigFolder).isEmpty());
 }
 
 struct NameCase {
