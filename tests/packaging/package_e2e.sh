@@ -45,7 +45,7 @@ done
 
 root=$work/root
 dpkg-deb -x "$deb" "$root" || { echo "FAIL dpkg-deb -x"; exit 1; }
-for f in usr/bin/fenmap-host usr/bin/fenmap-gps usr/bin/kestrin usr/bin/kestrin-cli \
+for f in usr/bin/fenmap-host usr/bin/fenmap-gps usr/bin/fenmap-team usr/bin/kestrin usr/bin/kestrin-cli \
          usr/bin/fenmap-demo-install usr/bin/fenmap-demo-db usr/lib/libfenmap.so \
          usr/share/applications/fenmap-host.desktop usr/share/applications/kestrin.desktop \
          usr/share/icons/hicolor/scalable/apps/fenmap-host.svg \
@@ -71,6 +71,12 @@ done
 lib=$(ldd "$root/usr/bin/fenmap-host" | awk '/libfenmap/ {print $3}')
 [ "$(readlink -f "$lib")" = "$(readlink -f "$root/usr/lib/libfenmap.so")" ] ||
   { echo "FAIL fenmap-host loads libfenmap from '$lib'"; fail=1; }
+# fenmap-team starts from the package (its libraries load) and answers a wrong call with its
+# usage and exit status 2.
+"$root/usr/bin/fenmap-team" >"$work/team.txt" 2>&1
+status=$?
+{ [ $status -eq 2 ] && grep -q 'usage: fenmap-team push|pull' "$work/team.txt"; } ||
+  { echo "FAIL fenmap-team without arguments: exit $status"; cat "$work/team.txt"; fail=1; }
 
 # The unpacked programs on a demonstration installation.
 demo=$work/demo
