@@ -27,7 +27,9 @@ else
 fi
 
 # On a PostgreSQL server (a fresh schema on the test server, when there is one): the same
-# installation switched to it keeps its map, and the names go into the server's table.
+# installation switched to it with its layers kept local (layers=local) keeps its map, and the
+# names go into the server's table. Switched again with the layers shared (the default, when
+# the server has PostGIS), the mission layers are the server's tables, which hold nothing yet.
 if [ -n "${FENMAP_TEST_PG:-}" ] && command -v psql >/dev/null; then
   schema=mission_e2e_$$_$RANDOM
   tool psql -q "$FENMAP_TEST_PG" -c "CREATE SCHEMA $schema" >/dev/null
@@ -35,18 +37,23 @@ if [ -n "${FENMAP_TEST_PG:-}" ] && command -v psql >/dev/null; then
   set_up "server database" "$bin/fenmap-demo-db" create --db "$pg"
   cat >"$work/server.js" <<'JS'
 check(host.title() === "Mission 22 - day 3 - fenmap", "session back: " + host.title());
-check(host.switchDatabase(host.env("PG_DB")), "switched to the server");
+check(host.switchDatabase(host.env("PG_DB") + "&layers=local"), "switched to the server");
 check(host.title() === "Mission 22 - day 3 - fenmap", "no name on the server yet: " + host.title());
 check(names("colMissionAreas", "Areaname").join() === "Creek B", "the map kept mission 22");
 check(host.setMissionName(22, "Server's name"), "named on the server");
 check(host.title() === "Mission 22 Server's name - day 3 - fenmap", "title: " + host.title());
 check(host.missions().some(function (m) { return m.id === 22 && m.name === "Server's name"; }),
       "listed with its name");
+if (host.env("PG_POSTGIS") === "1") {
+  check(host.switchDatabase(host.env("PG_DB")), "switched to the server's layers");
+  check(names("colMissionAreas", "Areaname").join() === "", "the server's tables are empty");
+}
 host.print("server switched");
 host.quit(0);
 JS
   cp "$work/missions.ini" "$work/server.ini" # the session of the first run
-  run_host server "$work/server.js" "server switched" PG_DB="$pg"
+  postgis=$(tool psql -At "$FENMAP_TEST_PG" -c "SELECT count(*) FROM pg_extension WHERE extname = 'postgis'")
+  run_host server "$work/server.js" "server switched" PG_DB="$pg" PG_POSTGIS="$postgis"
   stored=$(PGOPTIONS="-c search_path=$schema" tool psql -At "$FENMAP_TEST_PG" \
     -c "SELECT imissid || '|' || cmission_name FROM host_mission_name")
   if [ "$stored" = "22|Server's name" ]; then
