@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -153,22 +155,17 @@ const OGRSpatialReference& srsOf(const CoordSys& cs) {
     return *static_cast<const OGRSpatialReference*>(cs.ogrHandle());
 }
 
-// PROJ objects of one thread: a context (it holds the open database, which costs tens of
+// A set of PROJ objects: a context (it holds the open database, which costs tens of
 // milliseconds to set up) and the operations made in it, by the WKT of the pair of systems
 // (searching the database for a pair's operation costs as much again, or several times as
-// much for a datum shift). A PROJ context and the objects made in it belong to one thread, so
-// each thread that converts (the window's, the drawing's) keeps its own, until it ends. The
-// operations kept are those of the pairs of systems the thread has met: a handful.
-class ThreadProj {
+// much for a datum shift). A context and the objects made in it may serve one thread at a
+// time only; a set is taken by a thread for one conversion (ProjLease) and given back.
+class ProjSet {
 public:
-    static ThreadProj& current() {
-        thread_local ThreadProj proj;
-        return proj;
-    }
-
-    ThreadProj(const ThreadProj&) = delete;
-    ThreadProj& operator=(const ThreadProj&) = delete;
-    ~ThreadProj() {
+    ProjSet() = default;
+    ProjSet(const ProjSet&) = delete;
+    ProjSet& operator=(const ProjSet&) = delete;
+    ~ProjSet() {
         for (auto& entry : mOps) {
             proj_destroy(entry.second);
         }
@@ -177,7 +174,7 @@ public:
         }
     }
 
-    // Never 0, never reused by another thread of the process.
+    // Never 0, never another set's.
     std::uint64_t serial() const { return mSerial; }
 
     // The operation PROJ ranks first from system `from` to `to` (WKT), in the traditional GIS
@@ -206,8 +203,6 @@ public:
     }
 
 private:
-    ThreadProj() = default;
-
     static std::uint64_t nextSerial() {
         static std::atomic<std::uint64_t> last{0};
         return ++last;
@@ -218,14 +213,54 @@ private:
     const std::uint64_t mSerial = nextSerial();
 };
 
+// A PROJ set for the calling thread's use until the lease ends. The sets are kept for the
+// process: as many as threads have converted at once (the window's, the drawing's: two or
+// three), each with the operations of the pairs of systems it has met (a handful). A set
+// outlives the thread that used it, so a drawing thread that ends (a pool's idle thread, a
+// print's map) leaves its context and operations to the next.
+class ProjLease {
+public:
+    ProjLease() {
+        std::lock_guard guard(pool().lock);
+        if (pool().free.empty()) {
+            pool().all.push_back(std::make_unique<ProjSet>());
+            mSet = pool().all.back().get();
+        } else {
+            mSet = pool().free.back();
+            pool().free.pop_back();
+        }
+    }
+    ~ProjLease() {
+        std::lock_guard guard(pool().lock);
+        pool().free.push_back(mSet);
+    }
+    ProjLease(const ProjLease&) = delete;
+    ProjLease& operator=(const ProjLease&) = delete;
+
+    ProjSet& operator*() const { return *mSet; }
+
+private:
+    struct Pool {
+        std::mutex lock;
+        std::vector<std::unique_ptr<ProjSet>> all;
+        std::vector<ProjSet*> free;
+    };
+    static Pool& pool() {
+        static Pool p;
+        return p;
+    }
+
+    ProjSet* mSet = nullptr;
+};
+
 // Conversion of whole coordinate arrays from one system into another: one PROJ call in the
 // traditional GIS axis order (longitude or easting first) on both sides, as the layers hold
 // them, with the operation PROJ ranks first for the pair, as OGR's transformation would
 // choose (OGR's per-point overhead made converting a whole layer half as slow again); OGR's
-// transformation when PROJ cannot make the operation. The PROJ operation is the converting
-// thread's own (ThreadProj), so a converter made on the window's thread converts on the
-// drawing's with that thread's operation for the same pair. Used under the cache's lock only
-// (the operation of the last thread that converted is remembered here).
+// transformation when PROJ cannot make the operation. Each conversion takes a PROJ set for
+// its thread (ProjLease) and that set's operation for the pair, so a converter made on the
+// window's thread converts on the drawing's without sharing PROJ objects between threads.
+// Used under the cache's lock only (the operation of the last set used is remembered here).
 class Converter {
 public:
     Converter(const CoordSysPtr& from, const CoordSysPtr& to) {
@@ -244,7 +279,10 @@ public:
         // shared with other threads and are not read again here).
         mFromWkt = from->toWkt().toStdString();
         mToWkt = to->toWkt().toStdString();
-        mProj = !mFromWkt.empty() && !mToWkt.empty() && operation();
+        if (!mFromWkt.empty() && !mToWkt.empty()) {
+            const ProjLease proj;
+            mProj = operation(*proj) != nullptr;
+        }
         if (!mProj) {
             mForward.reset(OGRCreateCoordinateTransformation(&srsOf(*from), &srsOf(*to)));
             if (mForward) {
@@ -337,7 +375,8 @@ public:
 private:
     void run(bool fwd, std::vector<double>& x, std::vector<double>& y, std::vector<int>& ok) {
         if (mProj) {
-            PJ* op = operation();
+            const ProjLease proj;
+            PJ* op = operation(*proj);
             if (!op) {
                 std::fill(ok.begin(), ok.end(), 0);
                 return;
@@ -361,19 +400,18 @@ private:
     bool mFromProjected = false;
     bool mTransverseMercator = false;
     double mCentralMeridian = 0;
-    // The calling thread's operation for the pair.
-    PJ* operation() {
-        ThreadProj& proj = ThreadProj::current();
-        if (mOpThread != proj.serial()) {
+    // The operation for the pair in `proj`, a set leased by the calling thread.
+    PJ* operation(ProjSet& proj) {
+        if (mOpSet != proj.serial()) {
             mOp = proj.operation(mFromWkt, mToWkt);
-            mOpThread = proj.serial();
+            mOpSet = proj.serial();
         }
         return mOp;
     }
 
     std::string mFromWkt, mToWkt;
     bool mProj = false;
-    std::uint64_t mOpThread = 0; // ThreadProj::serial() of mOp's thread
+    std::uint64_t mOpSet = 0; // serial() of mOp's set
     PJ* mOp = nullptr;
     TransformPtr mForward, mInverse;
 };

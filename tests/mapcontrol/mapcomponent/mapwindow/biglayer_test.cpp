@@ -336,10 +336,10 @@ std::map<qint64, std::pair<double, double>> firstPoints(const VectorCache& cache
     return out;
 }
 
-// A layer's conversion is made on the thread that first reads it and used on whichever thread
-// draws next, while other threads convert between the same systems: each converts with PROJ
-// objects of its own, none with those of a thread that has ended, and all give the same
-// coordinates as one thread doing it all.
+// A layer's conversion is made on the thread that first reads it (which then ends) and used
+// on whichever thread draws next, while other threads convert between the same systems: all
+// give the coordinates of one thread doing it all (PROJ objects used by two threads at once,
+// or kept from one set for another, give other numbers or crash).
 TEST_F(BigLayer, ConversionsOnSeveralThreadsGiveOneThreadsCoordinates) {
     Limits limits;
     VectorCache::setWholeReadLimit(0);
