@@ -5,11 +5,14 @@
 #include "mission/store/missionlayers.h"
 #include "mission/store/missionrecord.h"
 #include "mission/store/postgislayers.h"
+#include "mission/store/templatestore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace fenmap {
 
@@ -55,6 +58,28 @@ QString gisDataFolderOf(const QString& installFolder) {
     return QDir(installFolder).filePath(QStringLiteral("GIS/Data"));
 }
 
+// <installation>/GIS/Data/Pre-Config, the template folder of an installation.
+QString templateFolderOf(const QString& installFolder) {
+    return QDir(installFolder).filePath(QStringLiteral("GIS/Data/Pre-Config"));
+}
+
+// A template of the table becomes two files named after it: names that could leave the
+// folder or that a file system refuses are not pulled.
+bool plainFileName(const QString& name) {
+    static const QString kForbidden = QStringLiteral("/\\:*?\"<>|");
+    if (name.trimmed().isEmpty() || name.contains(QLatin1String("..")) ||
+        name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name)
+        if (kForbidden.contains(c) || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString templateCount(const QString& name) {
+    return QStringLiteral("template ") + name;
+}
+
 } // namespace
 
 QList<LayerCount> pushInstallation(const std::shared_ptr<IncidentDatabase>& db,
@@ -76,6 +101,22 @@ QList<LayerCount> pushInstallation(const std::shared_ptr<IncidentDatabase>& db,
             throw TeamTransferError(QStringLiteral("The layer %1 in %2 cannot be read.")
                                         .arg(layer, QDir::toNativeSeparators(folder)));
         sources.push_back({layer, readStoredRecords(folder, layer)});
+    }
+    const QString templateFolder = templateFolderOf(installFolder);
+    std::vector<std::pair<QString, std::vector<PostgisLayers::TemplateRow>>> templates;
+    for (const QString& name : listMissionTemplates(templateFolder, nullptr)) {
+        const std::optional<MissionTemplate> t = readMissionTemplate(templateFolder, nullptr, name);
+        if (!t)
+            throw TeamTransferError(QStringLiteral("The template %1 in %2 cannot be read.")
+                                        .arg(name, QDir::toNativeSeparators(templateFolder)));
+        std::vector<PostgisLayers::TemplateRow> rows;
+        for (const TemplateShape& l : t->lines)
+            if (l.shape)
+                rows.push_back({kMissionLines, l.shape, l.name, l.color});
+        for (const TemplateShape& p : t->polygons)
+            if (p.shape)
+                rows.push_back({kMissionPolygons, p.shape, p.name, p.color});
+        templates.emplace_back(name, std::move(rows));
     }
     QList<LayerCount> counts;
     db->writeTogether([&] {
@@ -101,6 +142,18 @@ QList<LayerCount> pushInstallation(const std::shared_ptr<IncidentDatabase>& db,
             }
             counts.append({s.layer, n});
         }
+        for (const auto& [name, rows] : templates) {
+            if (tables->templateRows(name)) {
+                if (!replace)
+                    throw TeamTransferError(
+                        QStringLiteral("The team database already holds the template %1; "
+                                       "nothing was copied (--replace overwrites it).")
+                            .arg(name));
+                tables->removeTemplate(name);
+            }
+            tables->appendTemplate(name, rows);
+            counts.append({templateCount(name), static_cast<qint64>(rows.size())});
+        }
     });
     return counts;
 }
@@ -120,6 +173,23 @@ QList<LayerCount> pullInstallation(const std::shared_ptr<IncidentDatabase>& db,
                 QStringLiteral("The installation already holds records in %1; nothing was "
                                "written (--replace overwrites it).")
                     .arg(layer));
+    const QString templateFolder = templateFolderOf(installFolder);
+    const QStringList templates = tables->templateNames();
+    const QStringList installed = listMissionTemplates(templateFolder, nullptr);
+    for (const QString& name : templates) {
+        if (!plainFileName(name))
+            throw TeamTransferError(QStringLiteral("The template \"%1\" cannot name a file; "
+                                                   "nothing was written.")
+                                        .arg(name));
+        if (!replace && installed.contains(name))
+            throw TeamTransferError(
+                QStringLiteral("The installation already holds the template %1; nothing was "
+                               "written (--replace overwrites it).")
+                    .arg(name));
+    }
+    if (!templates.isEmpty() && !QDir().mkpath(templateFolder))
+        throw TeamTransferError(QStringLiteral("The template folder %1 cannot be made.")
+                                    .arg(QDir::toNativeSeparators(templateFolder)));
 
     // Everything is written beside the folder first (same file system, so it moves by rename).
     QTemporaryDir staging(QDir(folder).filePath(QStringLiteral(".fenmap-pull-XXXXXX")));
@@ -145,6 +215,31 @@ QList<LayerCount> pullInstallation(const std::shared_ptr<IncidentDatabase>& db,
         }
         counts.append({layer, n});
     }
+    // Templates are written beside the template folder, as their own pair of layers.
+    std::optional<QTemporaryDir> templateStaging;
+    if (!templates.isEmpty()) {
+        templateStaging.emplace(
+            QDir(templateFolder).filePath(QStringLiteral(".fenmap-pull-XXXXXX")));
+        if (!templateStaging->isValid())
+            throw TeamTransferError(QStringLiteral("No temporary folder can be made in %1.")
+                                        .arg(QDir::toNativeSeparators(templateFolder)));
+    }
+    for (const QString& name : templates) {
+        MissionTemplate t;
+        for (const PostgisLayers::TemplateRow& r :
+             tables->templateRows(name).value_or(std::vector<PostgisLayers::TemplateRow>{}))
+            (r.kind == kMissionPolygons ? t.polygons : t.lines)
+                .push_back({r.shape, r.name, r.color});
+        const QStringList problems =
+            writeMissionTemplate(templateStaging->path(), nullptr, name, t, storage);
+        if (!problems.isEmpty())
+            throw TeamTransferError(
+                QStringLiteral("The template %1 could not be written (%2); nothing was changed "
+                               "in the installation.")
+                    .arg(name, problems.join(QLatin1Char(' '))));
+        counts.append(
+            {templateCount(name), static_cast<qint64>(t.lines.size() + t.polygons.size())});
+    }
 
     // Move in: the old files of each layer go aside first and come back if a move fails.
     QTemporaryDir aside(QDir(folder).filePath(QStringLiteral(".fenmap-old-XXXXXX")));
@@ -164,6 +259,16 @@ QList<LayerCount> pullInstallation(const std::shared_ptr<IncidentDatabase>& db,
             ok = ok && move(old, QDir(aside.path()).filePath(QFileInfo(old).fileName()));
         for (const QString& fresh : layerFiles(staging.path(), layer))
             ok = ok && move(fresh, QDir(folder).filePath(QFileInfo(fresh).fileName()));
+    }
+    const QString templatesAside = QDir(aside.path()).filePath(QStringLiteral("Pre-Config"));
+    ok = ok && (templates.isEmpty() || QDir().mkpath(templatesAside));
+    for (const QString& name : templates) {
+        for (const QString& layer : {name + QStringLiteral("ln"), name + QStringLiteral("ply")}) {
+            for (const QString& old : layerFiles(templateFolder, layer))
+                ok = ok && move(old, QDir(templatesAside).filePath(QFileInfo(old).fileName()));
+            for (const QString& fresh : layerFiles(templateStaging->path(), layer))
+                ok = ok && move(fresh, QDir(templateFolder).filePath(QFileInfo(fresh).fileName()));
+        }
     }
     if (!ok) {
         for (auto it = moved.crbegin(); it != moved.crend(); ++it)

@@ -13,6 +13,10 @@
 // are written into a temporary folder beside it first and moved in only when all are written;
 // a layer whose shapefile already exists with records is refused unless `replace` is set. On
 // the first error nothing in the installation is changed.
+//
+// The templates of <installation>/GIS/Data/Pre-Config go with the layers both ways, counted as
+// "template " + their name; one the tables or the installation already hold is refused unless
+// `replace` (then overwritten), and pull refuses a template whose name cannot be a file name.
 #pragma once
 
 #include "mission/incidentdb.h"

@@ -6,6 +6,7 @@
 #include "mission/store/missionrecord.h"
 #include "mission/store/postgislayers.h"
 #include "mission/store/teamtransfer.h"
+#include "mission/store/templatestore.h"
 #include "support/referencetools.h"
 #include "teamdb.h"
 
@@ -115,6 +116,52 @@ TEST_F(TeamTransferTest, PushThenPullKeepsRecordsAndIds) {
     EXPECT_THROW(pullInstallation(db, target.path(), false), TeamTransferError);
     EXPECT_EQ(pullInstallation(db, target.path(), true).size(), 3);
     EXPECT_EQ(readStoredRecords(gisOf(target), "Mission3ply").size(), 2u);
+}
+
+// The installation's templates go with its layers, both ways; a template of the table whose name
+// cannot be a file name is not pulled, and nothing is written then.
+TEST_F(TeamTransferTest, TemplatesTravelWithTheLayers) {
+    const QString sourceTemplates = gisOf(source) + "/Pre-Config";
+    const CoordSysPtr storage = CoordSys::geographic(kStorageCode);
+    MissionTemplate base;
+    base.lines = {{std::make_shared<Line>(std::vector<Points>{Points{{-121, 45}, {-121.1, 45.1}}}),
+                   "road", 4}};
+    base.polygons = {{square(-121.4, 45), "camp", 9}};
+    ASSERT_EQ(writeMissionTemplate(sourceTemplates, nullptr, "Base camp", base, storage),
+              QStringList{});
+
+    const QList<LayerCount> pushed = pushInstallation(db, source.path(), false);
+    ASSERT_EQ(pushed.size(), 4);
+    EXPECT_EQ(pushed.last().layer, "template Base camp");
+    EXPECT_EQ(pushed.last().records, 2);
+    EXPECT_EQ(listMissionTemplates({}, db), QStringList{"Base camp"});
+    EXPECT_THROW(pushInstallation(db, source.path(), false), TeamTransferError);
+    pushInstallation(db, source.path(), true);
+    ASSERT_TRUE(readMissionTemplate({}, db, "Base camp"));
+    EXPECT_EQ(readMissionTemplate({}, db, "Base camp")->polygons.size(), 1u);
+
+    const QString targetTemplates = gisOf(target) + "/Pre-Config";
+    const QList<LayerCount> pulled = pullInstallation(db, target.path(), false);
+    EXPECT_EQ(pulled.last().layer, "template Base camp");
+    EXPECT_EQ(listMissionTemplates(targetTemplates, nullptr), QStringList{"Base camp"});
+    const std::optional<MissionTemplate> back =
+        readMissionTemplate(targetTemplates, nullptr, "Base camp");
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->lines.size(), 1u);
+    EXPECT_EQ(back->lines[0].name, "road");
+    EXPECT_EQ(back->lines[0].color, 4);
+    EXPECT_EQ(back->polygons.at(0).name, "camp");
+    EXPECT_THROW(pullInstallation(db, target.path(), false), TeamTransferError);
+    pullInstallation(db, target.path(), true);
+    EXPECT_EQ(readMissionTemplate(targetTemplates, nullptr, "Base camp")->lines.size(), 1u);
+
+    // A name another program put into the table that would leave the template folder.
+    ASSERT_EQ(writeMissionTemplate({}, db, "../../escape", base, storage), QStringList{});
+    QTemporaryDir other;
+    EXPECT_THROW(pullInstallation(db, other.path(), false), TeamTransferError);
+    EXPECT_FALSE(QFileInfo::exists(other.filePath("GIS/Data/Mission3ply.shp")));
+    EXPECT_FALSE(QFileInfo::exists(other.filePath("escapeln.shp")));
+    EXPECT_FALSE(QFileInfo::exists(other.filePath("GIS/escapeln.shp")));
 }
 
 TEST_F(TeamTransferTest, APushThatFailsWritesNothing) {
