@@ -27,9 +27,9 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -840,6 +840,22 @@ bool ScriptHost::waitFor(const QJSValue& condition, int timeoutMs) {
     }
 }
 
+bool ScriptHost::waitDrawn(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        UserControl1* c = mWindow.control();
+        if (!c || c->Map1()->isDrawn())
+            return true;
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        // The drawing thread posts its end as an event, which wakes this loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                        static_cast<int>(std::min<qint64>(left, 50)));
+    }
+}
+
 int ScriptHost::trackCount() const {
     return static_cast<int>(moduleState().GPSTrackPoints.size());
 }
@@ -849,6 +865,7 @@ bool ScriptHost::consoleVisible() const {
 }
 
 bool ScriptHost::screenshot(const QString& path) {
+    waitDrawn(10000); // the picture shows the whole map
     QCoreApplication::processEvents();
     return mWindow.grab().save(path);
 }
@@ -912,20 +929,3 @@ void ScriptHost::handleDialog(QDialog* dialog) {
 }
 
 } // namespace fenmap
-bool ScriptHost::waitDrawn(int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        UserControl1* c = mWindow.control();
-        if (!c || c->Map1()->isDrawn())
-            return true;
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
-            return false;
-        // The drawing thread posts its end as an event, which wakes this loop.
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                        static_cast<int>(std::min<qint64>(left, 50)));
-    }
-}
-
-    waitDrawn(10000); // the picture shows the whole map

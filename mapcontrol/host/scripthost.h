@@ -146,6 +146,9 @@ public:
     // Runs the event loop (timers, painting) until `condition()` is true or `timeoutMs` has
     // passed; whether the condition was met.
     Q_INVOKABLE bool waitFor(const QJSValue& condition, int timeoutMs = 10000);
+    // Runs the event loop until the map shows the current layers and extent completely (a
+    // drawing going on in the background is done) or `timeoutMs` has passed; whether it does.
+    Q_INVOKABLE bool waitDrawn(int timeoutMs = 10000);
     // The number of played GPS fixes (GPSTrackPoints).
     Q_INVOKABLE int trackCount() const;
     // Whether the script console is shown (View menu).
@@ -164,9 +167,6 @@ protected:
 
 private:
     void handleDialog(QDialog* dialog);
-    // Runs the event loop until the map shows the current layers and extent completely (a
-    // drawing going on in the background is done) or `timeoutMs` has passed; whether it does.
-    Q_INVOKABLE bool waitDrawn(int timeoutMs = 10000);
     HostWindow& mWindow;
     QJSEngine mEngine;
     std::deque<QJSValue> mDialogHandlers;
