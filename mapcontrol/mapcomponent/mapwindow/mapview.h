@@ -10,8 +10,11 @@
 // proportions of the viewport; extent() answers the rectangle actually shown. Control
 // positions are pixels of the viewport, (0, 0) at its top-left corner, y down.
 //
-// What was read and converted is kept per layer until the layer, its data file (by time and
-// size), its coordinate system or the map's changes, so refreshes and pans read nothing.
+// A vector layer is read by the view (layercache.h): a drawing reads, through the source's
+// spatial index, the features meeting the view that are not kept yet, converts them into the
+// map's system and keeps them until the layer or its data file (by time and size) changes;
+// past a memory bound, features far from the view are dropped and read again when the view
+// comes back. A change of the map's system converts what is kept without reading again.
 // The layer picture is kept too: a pan by whole pixels moves it and draws only the uncovered
 // strips.
 //
