@@ -312,8 +312,11 @@ public:
                 return mEntries.front().ct.get();
             }
         }
-        std::unique_ptr<OGRCoordinateTransformation> ct(
-            OGRCreateCoordinateTransformation(srsOf(from), srsOf(to)));
+        std::unique_ptr<OGRCoordinateTransformation> ct;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(detail::srsLock());
+            ct.reset(OGRCreateCoordinateTransformation(srsOf(from), srsOf(to)));
+        }
         if (!ct) {
             return nullptr;
         }
@@ -381,11 +384,15 @@ CoordSys::~CoordSys() = default;
 
 CoordSysPtr CoordSys::fromOgr(const void* handle) {
     const auto* in = static_cast<const OGRSpatialReference*>(handle);
-    if (!in || !(in->IsProjected() || in->IsGeographic()) || in->IsCompound()) {
-        return nullptr;
-    }
     detail::QuietErrors quiet;
-    std::unique_ptr<OGRSpatialReference> srs(in->Clone());
+    std::unique_ptr<OGRSpatialReference> srs;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(detail::srsLock());
+        if (!in || !(in->IsProjected() || in->IsGeographic()) || in->IsCompound()) {
+            return nullptr;
+        }
+        srs.reset(in->Clone());
+    }
     srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
 
     std::shared_ptr<CoordSys> cs(new CoordSys());
@@ -586,6 +593,7 @@ CoordSysPtr CoordSys::geographicSystem() const {
         return fromOgr(mSrs.get());
     }
     detail::QuietErrors quiet;
+    const std::lock_guard<std::recursive_mutex> lock(detail::srsLock());
     std::unique_ptr<OGRSpatialReference> geog(srsOf(*this)->CloneGeogCS());
     return geog ? fromOgr(geog.get()) : nullptr;
 }
@@ -594,6 +602,7 @@ double CoordSys::parameter(int key) const {
     if (!mProjected) {
         return 0.0;
     }
+    const std::lock_guard<std::recursive_mutex> lock(detail::srsLock());
     const OGRSpatialReference* srs = srsOf(*this);
     for (const auto& p : kParameterKeys) {
         if (p.key != key) {
@@ -623,6 +632,7 @@ bool CoordSys::exportToPrj(const QString& path) const {
 }
 
 std::optional<std::array<double, 4>> CoordSys::areaOfUseDegrees() const {
+    const std::lock_guard<std::recursive_mutex> lock(detail::srsLock());
     const auto* srs = static_cast<const OGRSpatialReference*>(mSrs.get());
     double west = 0, south = 0, east = 0, north = 0;
     const char* name = nullptr;
@@ -640,6 +650,7 @@ bool CoordSys::isSame(const CoordSys& other) const {
         return true;
     }
     detail::QuietErrors quiet;
+    const std::lock_guard<std::recursive_mutex> lock(detail::srsLock());
     return srsOf(*this)->IsSame(srsOf(other)) != 0;
 }
 

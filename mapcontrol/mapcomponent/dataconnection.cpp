@@ -379,7 +379,11 @@ GeoDatasetPtr DataConnection::addGeoDataset(const QString& name, ShapeType shape
         // New files hold their texts in UTF-8 and say so in a ".cpg", so that names in any
         // script survive; the default of the driver (Latin-1) turns them into question marks.
         char** options = CSLSetNameValue(nullptr, "ENCODING", "UTF-8");
-        OGRLayer* layer = ds->CreateLayer(trimmed.toUtf8().constData(), srs, geomType, options);
+        OGRLayer* layer = nullptr;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(detail::srsLock());
+            layer = ds->CreateLayer(trimmed.toUtf8().constData(), srs, geomType, options);
+        }
         CSLDestroy(options);
         ok = layer != nullptr;
         for (int i = 0; ok && i < table.fieldCount(); ++i) {

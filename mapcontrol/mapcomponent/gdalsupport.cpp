@@ -553,4 +553,9 @@ std::unique_ptr<OGRGeometry> shapeToOgr(const Shape& shape, OGRwkbGeometryType l
     return nullptr;
 }
 
+std::recursive_mutex& srsLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 } // namespace fenmap::detail

@@ -6,6 +6,7 @@
 #include "mapcomponent/shapes.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -73,5 +74,12 @@ ShapePtr shapeFromOgr(const OGRGeometry* g);
 // A new OGR geometry of the layer's kind from a shape; null when the shape does not fit the
 // layer (a line into a polygon layer) or is empty.
 std::unique_ptr<OGRGeometry> shapeToOgr(const Shape& shape, OGRwkbGeometryType layerType);
+
+// The lock held by every use of a coordinate system's OGRSpatialReference (CoordSys's
+// handle): the map draws in a thread of its own while the window's thread converts, and GDAL
+// does not let two threads use one OGRSpatialReference at once, not even through its const
+// calls (it makes and keeps its PROJ object when first asked). Recursive, so a locked call may
+// reach another.
+std::recursive_mutex& srsLock();
 
 } // namespace fenmap::detail

@@ -2,6 +2,8 @@
 // along lines, shape drawing and image warping.
 #include "mapcomponent/mapwindow/geometrydraw.h"
 
+#include "mapcomponent/gdalsupport.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -538,11 +540,13 @@ QImage warpImage(const ImageLayer& layer, const CoordSys& layerCs, const CoordSy
     struct Pop {
         ~Pop() { CPLPopErrorHandler(); }
     } pop;
+    std::unique_lock<std::recursive_mutex> srsGuard(detail::srsLock());
     std::unique_ptr<OGRCoordinateTransformation, void (*)(OGRCoordinateTransformation*)> ct(
         OGRCreateCoordinateTransformation(
             static_cast<const OGRSpatialReference*>(mapCs.ogrHandle()),
             static_cast<const OGRSpatialReference*>(layerCs.ogrHandle())),
         [](OGRCoordinateTransformation* c) { OGRCoordinateTransformation::DestroyCT(c); });
+    srsGuard.unlock();
     if (!ct) {
         return {};
     }

@@ -284,6 +284,7 @@ public:
             mProj = operation(*proj) != nullptr;
         }
         if (!mProj) {
+            const std::lock_guard<std::recursive_mutex> srsGuard(detail::srsLock());
             mForward.reset(OGRCreateCoordinateTransformation(&srsOf(*from), &srsOf(*to)));
             if (mForward) {
                 mInverse.reset(mForward->GetInverse());
