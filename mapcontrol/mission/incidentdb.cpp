@@ -654,6 +654,17 @@ auto IncidentDatabase::serialisedWrite(const char* table, int lockKey, Fn&& body
         IncidentDatabase* db;
         ~WriteScope() { db->mInWrite = false; }
     };
+    // PostgreSQL: the table's advisory lock for the rest of the transaction, waited for at most
+    // the lock timeout.
+    const auto takeIdLock = [this, lockKey] {
+        QSqlQuery timeout = prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"));
+        timeout.addBindValue(QStringLiteral("%1ms").arg(mOptions.lockTimeoutMs));
+        exec(timeout, "setting the lock timeout");
+        QSqlQuery lock = prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"));
+        lock.addBindValue(kLockClass);
+        lock.addBindValue(lockKey);
+        exec(lock, "waiting for the id lock");
+    };
     // A negative id keeps its own fixed text: its kind already tells that nothing was written.
     const auto nothingStored = [](const IncidentDbError& e) {
         return e.kind() == IncidentDbError::Kind::NegativeId ||
@@ -668,14 +679,7 @@ auto IncidentDatabase::serialisedWrite(const char* table, int lockKey, Fn&& body
         mInWrite = true;
         const WriteScope scope{this};
         try {
-            QSqlQuery timeout =
-                prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"));
-            timeout.addBindValue(QStringLiteral("%1ms").arg(mOptions.lockTimeoutMs));
-            exec(timeout, "setting the lock timeout");
-            QSqlQuery lock = prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"));
-            lock.addBindValue(kLockClass);
-            lock.addBindValue(lockKey);
-            exec(lock, "waiting for the id lock");
+            takeIdLock();
             return body();
         } catch (const IncidentDbError& e) {
             throw nothingStored(e);
@@ -698,16 +702,8 @@ auto IncidentDatabase::serialisedWrite(const char* table, int lockKey, Fn&& body
                                               .arg(QString::fromLatin1(table), mLocation.describe(),
                                                    mDb.lastError().text()));
                 begun = true;
-                if (mDialect == Dialect::PostgreSql) {
-                    QSqlQuery timeout =
-                        prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"));
-                    timeout.addBindValue(QStringLiteral("%1ms").arg(mOptions.lockTimeoutMs));
-                    exec(timeout, "setting the lock timeout");
-                    QSqlQuery lock = prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"));
-                    lock.addBindValue(kLockClass);
-                    lock.addBindValue(lockKey);
-                    exec(lock, "waiting for the id lock");
-                }
+                if (mDialect == Dialect::PostgreSql)
+                    takeIdLock();
             }
             auto result = body();
             if (mDialect == Dialect::Sqlite) {

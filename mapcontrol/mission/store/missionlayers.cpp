@@ -86,36 +86,6 @@ MapLayerPtr openOrCreate(const QString& folder, const QString& name, int kind,
     return created;
 }
 
-// POA, POD, PDEN and POS of a reloaded mission area, as the area tool computed them: POA the
-// row's first consensus POA, POD the responsive POD of i204, PDEN = POA / the row's size,
-// POS = POA x POD. The row is the one whose id the record carries (database ids are 0 or
-// more); a record without one (an older layer) is matched by mission and area name, when
-// exactly one row has that name. No database or no row: the values stay 0.
-void fillProbabilities(IncidentDatabase* db, qint16 missionId, std::optional<qint64> idRec,
-                       clsArea& area) {
-    if (!db)
-        return;
-    std::optional<MissionAreaRow> row;
-    if (idRec && *idRec >= 0) {
-        if (*idRec <= 32767)
-            row = db->missionArea(missionId, static_cast<std::int16_t>(*idRec));
-    } else {
-        QString name = area.Areaname();
-        while (name.endsWith(QLatin1Char(' ')))
-            name.chop(1);
-        const QList<MissionAreaRow> named = db->missionAreasNamed(missionId, name);
-        if (named.size() == 1)
-            row = named.first();
-    }
-    if (!row)
-        return;
-    area.setAreaID(row->id);
-    area.POA = row->poa;
-    area.POD = db->probabilityOfDetection(missionId, row->id);
-    area.PDEN = row->sizeKm2 > 0 ? static_cast<float>(area.POA / row->sizeKm2) : 0.0f;
-    area.POS = area.POA * area.POD;
-}
-
 std::optional<qint32> optionalNumber(Field* f) {
     const QVariant v = f ? f->value() : QVariant();
     return v.isNull() ? std::nullopt : std::optional<qint32>(v.toInt());
@@ -207,6 +177,36 @@ private:
 };
 
 } // namespace
+
+// POA, POD, PDEN and POS of a reloaded mission area, as the area tool computed them: POA the
+// row's first consensus POA, POD the responsive POD of i204, PDEN = POA / the row's size,
+// POS = POA x POD. The row is the one whose id the record carries (database ids are 0 or
+// more); a record without one (an older layer) is matched by mission and area name, when
+// exactly one row has that name. No database or no row: the values stay 0.
+void fillAreaProbabilities(IncidentDatabase* db, qint16 missionId, std::optional<qint64> idRec,
+                           clsArea& area) {
+    if (!db)
+        return;
+    std::optional<MissionAreaRow> row;
+    if (idRec && *idRec >= 0) {
+        if (*idRec <= 32767)
+            row = db->missionArea(missionId, static_cast<std::int16_t>(*idRec));
+    } else {
+        QString name = area.Areaname();
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        const QList<MissionAreaRow> named = db->missionAreasNamed(missionId, name);
+        if (named.size() == 1)
+            row = named.first();
+    }
+    if (!row)
+        return;
+    area.setAreaID(row->id);
+    area.POA = row->poa;
+    area.POD = db->probabilityOfDetection(missionId, row->id);
+    area.PDEN = row->sizeKm2 > 0 ? static_cast<float>(area.POA / row->sizeKm2) : 0.0f;
+    area.POS = area.POA * area.POD;
+}
 
 QString missionLayerName(qint16 missionId, const QString& suffix) {
     return QStringLiteral("Mission") + QString::number(missionId) + suffix;
@@ -392,7 +392,7 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
             area->ShadeValue = static_cast<quint8>(r.fields.shadeType.value_or(0));
             area->ShadeColor = static_cast<quint8>(r.fields.shadeColor.value_or(0));
             if (r.fields.desc == QLatin1String("Area")) {
-                fillProbabilities(db, missionId, storedKey(r), *area);
+                fillAreaProbabilities(db, missionId, storedKey(r), *area);
                 state.colMissionAreas->add(std::move(area));
             } else {
                 state.colDrawnPolygons->add(std::move(area));

@@ -84,6 +84,14 @@ bool LoadMissionObjects(ModuleState& state, const QString& gisDataFolder, qint16
                         qint16 dayId, const CoordSysPtr& mapCoordSys,
                         QStringList* problems = nullptr);
 
+// POA, POD, PDEN and POS of a mission area read back from a layer, as the area tool computed
+// them: POA the row's first consensus POA, POD the responsive POD of i204, PDEN = POA / the
+// row's size, POS = POA x POD. The row is the one whose id the record carries (database ids
+// are 0 or more); a record without one (an older layer) is matched by mission and area name,
+// when exactly one row has that name. No database or no row: the values stay as they are.
+void fillAreaProbabilities(IncidentDatabase* db, qint16 missionId, std::optional<qint64> idRec,
+                           clsArea& area);
+
 class MissionLoadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

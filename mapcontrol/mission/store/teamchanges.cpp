@@ -2,6 +2,8 @@
 // building a new one by the load's rules, changing or removing it while the selection stays.
 #include "mission/store/teamchanges.h"
 
+#include "mission/store/missionlayers.h"
+
 #include <exception>
 
 namespace fenmap {
@@ -90,21 +92,6 @@ void removeAt(ModuleState& state, const CollectionPtr<Ptr>& c, SelectionType typ
     afterRemoval(state, type, index, removed.get());
 }
 
-// POA, POD, PDEN and POS of a mission area from its row, as the load fills them.
-void fillProbabilities(IncidentDatabase* db, qint16 missionId, qint32 idRec, clsArea& area) {
-    if (!db || idRec < 0 || idRec > 32767)
-        return;
-    const std::optional<MissionAreaRow> row =
-        db->missionArea(missionId, static_cast<std::int16_t>(idRec));
-    if (!row)
-        return;
-    area.setAreaID(row->id);
-    area.POA = row->poa;
-    area.POD = db->probabilityOfDetection(missionId, row->id);
-    area.PDEN = row->sizeKm2 > 0 ? static_cast<float>(area.POA / row->sizeKm2) : 0.0f;
-    area.POS = area.POA * area.POD;
-}
-
 void copyArea(clsArea& to, const clsArea& from) {
     to.setAreaPolygon(from.AreaPolygon());
     to.setAreaColor(from.AreaColor());
@@ -165,8 +152,8 @@ Built build(ModuleState& state, LayerKind kind, const RecordKey& key, const Stor
             area->ShadeValue = static_cast<quint8>(f.shadeType.value_or(0));
             area->ShadeColor = static_cast<quint8>(f.shadeColor.value_or(0));
             if (f.desc == QLatin1String("Area")) {
-                fillProbabilities(state.IncidentConnection.get(), state.MissionID, key.idRec,
-                                  *area);
+                fillAreaProbabilities(state.IncidentConnection.get(), state.MissionID, key.idRec,
+                                      *area);
                 b.type = SelectionType::MissionArea;
                 b.areas = state.colMissionAreas;
             } else {

@@ -114,15 +114,18 @@ ScratchDatabase::open(const IncidentDatabase::Options& options) const {
     return IncidentDatabase::open(mLocation, options);
 }
 
-QList<QVariantList> ScratchDatabase::query(const QString& text, const QVariantList& binds) const {
-    QSqlDatabase db = QSqlDatabase::database(mConnection);
+QList<QVariantList> queryRows(const QString& connection, const QString& text,
+                              const QVariantList& binds) {
+    QSqlDatabase db = QSqlDatabase::database(connection);
     QSqlQuery q(db);
-    if (!q.prepare(text))
-        throw std::runtime_error(
-            (text + QStringLiteral(": ") + q.lastError().text()).toStdString());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
+    const bool ok = binds.isEmpty() ? q.exec(text) : [&] {
+        if (!q.prepare(text))
+            return false;
+        for (const QVariant& v : binds)
+            q.addBindValue(v);
+        return q.exec();
+    }();
+    if (!ok)
         throw std::runtime_error(
             (text + QStringLiteral(": ") + q.lastError().text()).toStdString());
     QList<QVariantList> rows;
@@ -135,9 +138,16 @@ QList<QVariantList> ScratchDatabase::query(const QString& text, const QVariantLi
     return rows;
 }
 
-QVariant ScratchDatabase::scalar(const QString& text, const QVariantList& binds) const {
-    const QList<QVariantList> rows = query(text, binds);
+QVariant firstValue(const QList<QVariantList>& rows) {
     return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+}
+
+QList<QVariantList> ScratchDatabase::query(const QString& text, const QVariantList& binds) const {
+    return queryRows(mConnection, text, binds);
+}
+
+QVariant ScratchDatabase::scalar(const QString& text, const QVariantList& binds) const {
+    return firstValue(query(text, binds));
 }
 
 } // namespace fenmap::test

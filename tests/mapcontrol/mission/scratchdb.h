@@ -23,6 +23,14 @@ QString backendName(Backend b);
 // The PostgreSQL server of the tests, or empty when FENMAP_TEST_PG is unset.
 QString testServer();
 
+// Runs a statement on the named connection and returns every row; throws std::runtime_error
+// naming the statement and the driver's error. A statement without values runs unprepared
+// (PostgreSQL cannot prepare every table change).
+QList<QVariantList> queryRows(const QString& connection, const QString& text,
+                              const QVariantList& binds);
+// The first value of the first row, or a null QVariant.
+QVariant firstValue(const QList<QVariantList>& rows);
+
 class ScratchDatabase {
 public:
     // Creates an empty database with the seven tables. For PostgreSQL the

@@ -133,32 +133,11 @@ std::unique_ptr<IncidentDatabase> TeamDatabase::open() const {
 }
 
 QList<QVariantList> TeamDatabase::query(const QString& text, const QVariantList& binds) const {
-    QSqlDatabase db = QSqlDatabase::database(mConnection);
-    QSqlQuery q(db);
-    // Statements without values run unprepared (PostgreSQL cannot prepare table changes).
-    const bool ok = binds.isEmpty() ? q.exec(text) : [&] {
-        if (!q.prepare(text))
-            return false;
-        for (const QVariant& v : binds)
-            q.addBindValue(v);
-        return q.exec();
-    }();
-    if (!ok)
-        throw std::runtime_error(
-            (text + QStringLiteral(": ") + q.lastError().text()).toStdString());
-    QList<QVariantList> rows;
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-        rows << row;
-    }
-    return rows;
+    return queryRows(mConnection, text, binds);
 }
 
 QVariant TeamDatabase::scalar(const QString& text, const QVariantList& binds) const {
-    const QList<QVariantList> rows = query(text, binds);
-    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+    return firstValue(query(text, binds));
 }
 
 } // namespace fenmap::test
