@@ -42,7 +42,7 @@ void BufferTrialTask(MapSurface& map, ModuleState& state, ColorChooser* colors, 
 }
 
 void DataConTask(MapSurface& map, ModuleState& state, MessageSink& messages, ColorChooser* colors,
-                 QWidget* parent) {
+                 QWidget* parent, const std::vector<ConsolePage>& pages) {
     DataConModel model;
     model.MainMap = &map;
     model.pCallCol = state.colCallAssignments;
@@ -51,6 +51,9 @@ void DataConTask(MapSurface& map, ModuleState& state, MessageSink& messages, Col
     {
         frmDataCon form(model, messages, colors, parent);
         form.Setup();
+        for (const ConsolePage& page : pages)
+            if (page.make)
+                form.addPage(page.make(&form), page.title);
         form.exec();
     }
     state.colCallAssignments = model.pCallCol;

@@ -7,6 +7,11 @@
 #include "mission/modulestate.h"
 #include "tools/drawing.h"
 
+#include <QString>
+
+#include <functional>
+#include <vector>
+
 class QWidget;
 
 namespace fenmap {
@@ -31,9 +36,17 @@ private:
 // removed as the dialog left it, its colour asked from `colors`.
 void BufferTrialTask(MapSurface& map, ModuleState& state, ColorChooser* colors, QWidget* parent);
 
+// A page that the program embedding the control adds to the data console: its tab's title and
+// what builds it each time the console opens (the console owns what it builds; null: no page).
+struct ConsolePage {
+    QString title;
+    std::function<QWidget*(QWidget* parent)> make;
+};
+
 // "DataCon": the data console over the call assignments, default routes and default areas,
-// modal; the collections it hands back become the shared ones.
+// then the `pages` added by the embedding program, modal; the collections it hands back become
+// the shared ones.
 void DataConTask(MapSurface& map, ModuleState& state, MessageSink& messages, ColorChooser* colors,
-                 QWidget* parent);
+                 QWidget* parent, const std::vector<ConsolePage>& pages = {});
 
 } // namespace fenmap

@@ -647,7 +647,7 @@ void UserControl1::bufferTrail() {
 
 void UserControl1::dataCon() {
     ReleaseTools();
-    DataConTask(*mSurface, moduleState(), *mMessages, mServices.colors, this);
+    DataConTask(*mSurface, moduleState(), *mMessages, mServices.colors, this, mConsolePages);
 }
 
 void UserControl1::refreshMap() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "control/mapwindowsurface.h"
+#include "control/qtrecorddialogs.h"
 #include "frame/framelayout.h"
 #include "frame/layerloading.h"
 #include "frame/prompts.h"
@@ -37,7 +38,7 @@ class QAction;
 namespace fenmap {
 class QtChoosers;
 class TeamSession;
-}
+} // namespace fenmap
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -154,6 +155,9 @@ public:
     const AreaDisplay& areaDisplay() const { return mAreaDisplay; }
     // The label each mission area shows now, by its IDRec.
     std::map<int, QString> missionAreaLabels() const;
+    // A page the host adds to the data console, after the console's own tabs; built anew each
+    // time the console opens.
+    void addDataConsolePage(ConsolePage page) { mConsolePages.push_back(std::move(page)); }
 
     // The legend entry the layer menu acts on (the one last right-clicked).
     int menuLayerIndex() const { return mMenuLayer; }
@@ -248,6 +252,7 @@ private:
     FailureLatch mPointerFailure;
     FailureLatch mOverlayFailure;
     AreaDisplay mAreaDisplay;
+    std::vector<ConsolePage> mConsolePages;
     QString mGisDataFolder;
     QString mPreConfigFolder;
     int mLegendHeight = 0;

@@ -100,12 +100,7 @@ void HostSearch::showAssignments() {
     refreshAreaValues();
 }
 
-void HostSearch::showStatus() {
-    UserControl1* control = mWindow.control();
-    if (!control || !moduleState().IncidentConnection) {
-        message(QStringLiteral("The incident database is not open."), false, kStatusTitle);
-        return;
-    }
+SearchStatusPrompts HostSearch::statusPrompts() {
     SearchStatusPrompts prompts;
     prompts.message = [this](const QString& text, bool ok) { message(text, ok, kStatusTitle); };
     prompts.chooseCsvFile = [this] {
@@ -122,8 +117,25 @@ void HostSearch::showStatus() {
             QPrintDialog dialog(&printer, &mWindow);
             return dialog.exec() == QDialog::Accepted;
         };
+    return prompts;
+}
+
+void HostSearch::showStatus() {
+    UserControl1* control = mWindow.control();
+    if (!control || !moduleState().IncidentConnection) {
+        message(QStringLiteral("The incident database is not open."), false, kStatusTitle);
+        return;
+    }
     showSearchStatus(&mWindow, moduleState().IncidentConnection->location(), control->MissionID(),
-                     control->DayID(), prompts);
+                     control->DayID(), statusPrompts());
+}
+
+QWidget* HostSearch::statusPage(QWidget* parent) {
+    UserControl1* control = mWindow.control();
+    if (!control || !moduleState().IncidentConnection)
+        return nullptr;
+    return searchStatusPage(parent, moduleState().IncidentConnection->location(),
+                            control->MissionID(), control->DayID(), statusPrompts());
 }
 
 bool HostSearch::setAreaValues(AreaValues values) {

@@ -8,9 +8,12 @@
 #include "host/hostmenus.h"
 #include "host/searchlabels.h"
 #include "search/assignmentsmodel.h"
+#include "search/frmsearchstatus.h"
 
 #include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace fenmap {
 
@@ -26,6 +29,8 @@ public:
     // The menu entries.
     void showAssignments();
     void showStatus();
+    // The same status as a page of the data console (Plan > Data console...).
+    QWidget* statusPage(QWidget* parent);
 
     AreaValues areaValues() const { return mAreaValues; }
     // Shows the values on the areas of the control's mission; false, with a message, when the
@@ -55,6 +60,7 @@ private:
         const std::function<search::AssignmentsModel::Answer(search::AssignmentsModel&)>& body,
         int* id = nullptr);
     void message(const QString& text, bool ok, const QString& title);
+    SearchStatusPrompts statusPrompts();
 
     HostWindow& mWindow;
     AreaValues mAreaValues = AreaValues::Design;

@@ -81,6 +81,9 @@ bool HostWindow::createControl() {
             connect(mControl, &UserControl1::teamNotice, this,
                     [this](const QString& text) { mServices->logNotice(text); });
             mTracker->setInteractive(mControl->Map1());
+            mControl->addDataConsolePage({QStringLiteral("Search status"), [this](QWidget* parent) {
+                                              return mSearch->statusPage(parent);
+                                          }});
             // Wide enough for layer names such as "states_provinces" beside the swatch.
             mControl->setLegendWidthTwips(3600);
             setCentralWidget(mControl);

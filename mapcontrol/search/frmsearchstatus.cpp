@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace fenmap {
 
@@ -169,6 +170,43 @@ void frmSearchStatus::print() {
     if (!mPrompts.choosePrinter || !mPrompts.choosePrinter(printer))
         return;
     printSearchStatus(mTable, printer);
+}
+
+namespace {
+
+// Holds the store the embedded page reads for as long as the page lives.
+class SearchStatusHolder : public QWidget {
+public:
+    SearchStatusHolder(std::unique_ptr<search::SearchStore> store, QWidget* parent)
+        : QWidget(parent), mStore(std::move(store)) {}
+    search::SearchStore& store() { return *mStore; }
+
+private:
+    std::unique_ptr<search::SearchStore> mStore;
+};
+
+} // namespace
+
+QWidget* searchStatusPage(QWidget* parent, const DatabaseLocation& location, int missionId,
+                          int dayId, const SearchStatusPrompts& prompts) {
+    std::unique_ptr<search::SearchStore> store;
+    try {
+        store = search::SearchStore::open(location);
+    } catch (const search::SearchStoreError& e) {
+        auto* label = new QLabel(QString::fromUtf8(e.what()), parent);
+        label->setWordWrap(true);
+        return label;
+    }
+    auto* holder = new SearchStatusHolder(std::move(store), parent);
+    holder->setObjectName(QStringLiteral("pageSearchStatus"));
+    auto* form = new frmSearchStatus(holder->store(), missionId, dayId, prompts, holder);
+    form->setWindowFlags(Qt::Widget);
+    if (auto* close = form->findChild<QPushButton*>(QStringLiteral("cmdClose")))
+        close->hide();
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    return holder;
 }
 
 void showSearchStatus(QWidget* parent, const DatabaseLocation& location, int missionId, int dayId,

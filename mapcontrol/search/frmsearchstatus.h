@@ -58,6 +58,12 @@ private:
     QCheckBox* mAllDays = nullptr;
 };
 
+// The status for the host's mission and day on its incident database as a page of another
+// window (the data console): the table and its exports without the Close button. A database
+// that cannot be opened gives a page that says why.
+QWidget* searchStatusPage(QWidget* parent, const DatabaseLocation& location, int missionId,
+                          int dayId, const SearchStatusPrompts& prompts);
+
 // Opens the status for the host's mission and day on its incident database.
 void showSearchStatus(QWidget* parent, const DatabaseLocation& location, int missionId, int dayId,
                       const SearchStatusPrompts& prompts);

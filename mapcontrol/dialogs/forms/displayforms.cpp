@@ -179,6 +179,11 @@ void frmBufferTrails::fromModel() {
 
 // ---- frmDataCon
 
+void frmDataCon::addPage(QWidget* page, const QString& title) {
+    if (page)
+        mTabs->addTab(page, title);
+}
+
 frmDataCon::frmDataCon(DataConModel& model, MessageSink& messages, ColorChooser* colors,
                        QWidget* parent)
     : QDialog(parent), mModel(model), mMessages(messages), mColors(colors) {
@@ -187,6 +192,7 @@ frmDataCon::frmDataCon(DataConModel& model, MessageSink& messages, ColorChooser*
     setModal(true);
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("SSTab1"));
+    mTabs = tabs;
 
     auto* callPage = new QWidget(tabs);
     auto* callGrid = new QGridLayout(callPage);

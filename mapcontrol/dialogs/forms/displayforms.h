@@ -15,6 +15,8 @@
 
 #include <array>
 
+class QTabWidget;
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -62,9 +64,13 @@ public:
                QWidget* parent = nullptr);
     // Fills the tabs from the model's collections.
     void Setup();
+    // A page of the program that embeds the control, after the console's own tabs; the console
+    // takes it over.
+    void addPage(QWidget* page, const QString& title);
 
 private:
     void fromModel();
+    QTabWidget* mTabs = nullptr;
     DataConModel& mModel;
     MessageSink& mMessages;
     ColorChooser* mColors;

@@ -87,6 +87,14 @@ host.onNextDialog(function (d) {
 check(host.menu("Mission/Search status..."), "the status page");
 page.split("\n").forEach(function (line) { host.print("PAGE\t" + line); });
 
+// The same page in the data console, beside the console's own tabs.
+var consolePage = "";
+host.onNextDialog(function (d) {
+    consolePage = d.text("tblStatus");
+});
+check(host.menu("Plan/Data console..."), "the data console");
+check(consolePage === page, "the data console's search status page shows the status page's table");
+
 // The map as a planner sees it now, with the current POA on the areas.
 check(host.menu("Plan/Areas show the current POA"), "menu entry");
 check(host.areaLabels()[ids[0]].indexOf("POA now") >= 0, "labels follow the menu");
