@@ -51,7 +51,9 @@ demo=$work/demo
 if [ "$backend" = postgresql ]; then
   schema=areas_routes_e2e_$$_$RANDOM
   psql -q "$FENMAP_TEST_PG" -c "CREATE SCHEMA $schema" >/dev/null || exit 1
-  export FENMAP_DB="$FENMAP_TEST_PG?schema=$schema"
+  # layers=local: this run checks the installation's shapefiles, which a server with PostGIS
+  # would otherwise replace by its own tables (team_e2e covers those).
+  export FENMAP_DB="$FENMAP_TEST_PG?schema=$schema&layers=local"
   "$bin/fenmap-demo-db" create --db "$FENMAP_DB" >/dev/null || exit 1
 else
   "$bin/fenmap-demo-db" create --db "sqlite:$demo/Data/main.sqlite" >/dev/null ||
