@@ -5,8 +5,8 @@
 #include "host/missioncatalog.h"
 #include "mission/databaselocation.h"
 #include "scratchdb.h"
+#include "support/referencetools.h"
 
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -200,11 +200,9 @@ TEST(MissionCatalog, AReadOnlyDatabaseListsItsMissionsWithoutNames) {
         db->insertMissionArea(3, area);
     }
     const QString file = scratch.location().sqlitePath;
-    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
-        GTEST_SKIP() << "chattr +i is not available here (e2fsprogs, an ext file system)";
-    const auto writable = qScopeGuard([&file] {
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
-    });
+    if (!testsupport::setReadOnly(file, true))
+        GTEST_SKIP() << testsupport::kReadOnlyRefused;
+    const auto writable = qScopeGuard([&file] { testsupport::setReadOnly(file, false); });
     std::unique_ptr<MissionCatalog> catalog;
     ASSERT_NO_THROW(catalog = MissionCatalog::open(scratch.location()));
     EXPECT_EQ(catalog->databaseMissionIds(), QList<int>{3});

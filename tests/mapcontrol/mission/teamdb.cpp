@@ -60,16 +60,22 @@ QString TeamDatabase::unavailable() {
     const DatabaseLocation server = parseDatabaseLocation(testServer());
     const QString name = QStringLiteral("teamdb-probe-%1-%2").arg(getpid()).arg(++gCounter);
     bool present = false;
+    QString error;
     {
         QSqlDatabase db = connect(server, name);
         QSqlQuery q(db);
-        present = q.exec(QStringLiteral("SELECT 1 FROM pg_available_extensions WHERE name = "
-                                        "'postgis'")) &&
-                  q.next();
+        if (q.exec(QStringLiteral("SELECT 1 FROM pg_available_extensions WHERE name = "
+                                  "'postgis'")))
+            present = q.next();
+        else
+            error = q.lastError().text();
         q.finish();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    // A server named but not answering is a failure of the run, not a missing package.
+    if (!error.isEmpty())
+        throw std::runtime_error("the test server does not answer: " + error.toStdString());
     return present ? QString() : QStringLiteral("PostGIS is not installed on the test server");
 }
 

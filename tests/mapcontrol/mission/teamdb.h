@@ -16,7 +16,8 @@ namespace fenmap::test {
 class TeamDatabase {
 public:
     // Empty when a team database can be made; otherwise why not (no FENMAP_TEST_PG, PostGIS
-    // not installed on the server), for GTEST_SKIP.
+    // not installed on the server), for GTEST_SKIP; throws std::runtime_error when the server
+    // named does not answer.
     static QString unavailable();
 
     // With a schema name (a plain identifier), the incident tables and the mission layers go
