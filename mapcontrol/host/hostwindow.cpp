@@ -538,16 +538,25 @@ void HostWindow::restoreSession() {
     }
     if (!session)
         return;
-    applySession(*session);
+    applySession(*session, true);
 }
 
-void HostWindow::applySession(const Session& session) {
+void HostWindow::applySession(const Session& session, bool readoutLater) {
     const QStringList missing = fenmap::restoreSession(*mControl, session);
     // The title names the session's mission and day before the map is drawn.
     updateTitle();
-    // The status bar reads the map's centre until the pointer moves over the map.
+    // The status bar reads the map's centre until the pointer moves over the map. The readout
+    // converts the centre into the status bar's UTM system (on another datum, which PROJ
+    // searches its database for): at start that waits for the event loop, where it runs while
+    // the map is drawn in its own thread, and still before a script's first line.
     MapWindow* map = mControl->Map1();
-    emit map->mouseMove(0, 0, map->width() / 2.0, map->height() / 2.0);
+    const auto readCentre = [map] {
+        emit map->mouseMove(0, 0, map->width() / 2.0, map->height() / 2.0);
+    };
+    if (readoutLater)
+        QTimer::singleShot(0, map, readCentre);
+    else
+        readCentre();
     if (!missing.isEmpty()) {
         QStringList shown;
         for (const QString& file : missing)

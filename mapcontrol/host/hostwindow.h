@@ -161,8 +161,10 @@ private:
     // Saves the session now, or (later = true) once the events of this turn are handled, so
     // that a burst of redraws makes one write. Nothing while a session is being restored.
     void autosave(bool later);
-    // Puts a session on the control and names the layer files that were left out.
-    void applySession(const Session& session);
+    // Puts a session on the control and names the layer files that were left out. The status
+    // bar is read at the map's centre now, or (readoutLater = true, at start) once the event
+    // loop runs, so that its conversions overlap the first drawing.
+    void applySession(const Session& session, bool readoutLater = false);
     // The mission names of the incident database in use; opened when first needed, closed
     // with the control.
     MissionCatalog* missionCatalog();

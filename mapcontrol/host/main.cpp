@@ -16,6 +16,7 @@
 // counts it, so loading the libraries counts too) the session's map was first drawn whole.
 #include "host/hostwindow.h"
 #include "host/scripthost.h"
+#include "mapcomponent/gdalsupport.h"
 #include "mission/modulestate.h"
 
 #include <QApplication>
@@ -72,8 +73,10 @@ int main(int argc, char** argv) {
     clock.start();
     // The first opening of the PROJ database in a process costs tens of milliseconds; done on
     // the second core while the window, the control and the session are made, the first
-    // drawing's conversions find it ready.
+    // drawing's conversions find it ready. GDAL's drivers are registered there too (about
+    // 10 ms), before the session's first layer needs them.
     std::thread projWarmUp([] {
+        detail::ensureGdal();
         PJ_CONTEXT* context = proj_context_create();
         proj_destroy(proj_create(context, "EPSG:4326"));
         proj_context_destroy(context);

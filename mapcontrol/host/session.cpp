@@ -202,22 +202,36 @@ QStringList restoreSession(UserControl1& control, const Session& session) {
     control.setMissionID(session.missionId);
     control.setDayID(session.dayId);
     MapWindow& map = *control.Map1();
+    // Which files are there is settled first: loading the mission (below) creates the
+    // mission's layer files when they are missing, and a file missing from the session stays
+    // left out, as it was when the session was saved.
+    std::vector<const SessionLayer*> present;
+    for (auto it = session.layers.rbegin(); it != session.layers.rend(); ++it) {
+        if (QFileInfo::exists(it->file))
+            present.push_back(&*it);
+        else
+            missing.prepend(it->file);
+    }
+    // The system is set before the layers come back, so that each layer is converted once,
+    // into the session's system. Set afterwards, every layer would first be converted into
+    // the storage system (the map's system while the mission is not loaded) and then again;
+    // on a world layer that costs tens of milliseconds of the start. The end is the same:
+    // the mission's objects are loaded into this system either way.
+    const CoordSysPtr coordSys = coordSysFromText(session.coordSys);
+    if (coordSys)
+        control.applyCoordinateSystem(coordSys);
     // Loaders add on top, so the bottom layer goes first; each restored layer is then put
     // where it was (an image loader moves its layer to the bottom).
     std::vector<std::pair<LayerPtr, const SessionLayer*>> restored;
-    for (auto it = session.layers.rbegin(); it != session.layers.rend(); ++it) {
-        if (!QFileInfo::exists(it->file)) {
-            missing.prepend(it->file);
-            continue;
-        }
+    for (const SessionLayer* layer : present) {
         std::vector<LayerPtr> before;
         for (int i = 0; i < map.layerCount(); ++i)
             before.push_back(map.layer(i));
-        if (!control.addLayerFile(it->file))
+        if (!control.addLayerFile(layer->file))
             continue;
         for (int i = map.layerCount() - 1; i >= 0; --i)
             if (std::find(before.begin(), before.end(), map.layer(i)) == before.end())
-                restored.emplace_back(map.layer(i), &*it);
+                restored.emplace_back(map.layer(i), layer);
     }
     // restored holds the layers bottom first: move each to the top in turn.
     for (const auto& [layer, saved] : restored) {
@@ -234,8 +248,6 @@ QStringList restoreSession(UserControl1& control, const Session& session) {
             if (Symbol* symbol = map.view().layerSymbol(at))
                 *symbol = *saved->symbol;
     }
-    if (const CoordSysPtr cs = coordSysFromText(session.coordSys))
-        control.applyCoordinateSystem(cs);
     if (session.extent)
         map.setExtent(*session.extent);
     control.legend1()->refresh(true);

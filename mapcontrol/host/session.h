@@ -60,9 +60,9 @@ CoordSysPtr coordSysFromText(const QString& text);
 // out.
 Session captureSession(const UserControl1& control);
 
-// Sets mission and day, adds the layers whose files exist (in the saved order, with their
-// visibility and symbols), applies the coordinate system (which loads the mission's objects)
-// and the extent. Returns the files that no longer exist, which were left out.
+// Sets mission and day, applies the coordinate system (which loads the mission's objects),
+// adds the layers whose files exist (in the saved order, with their visibility and symbols)
+// and sets the extent. Returns the files that no longer exist, which were left out.
 QStringList restoreSession(UserControl1& control, const Session& session);
 
 } // namespace fenmap
