@@ -253,9 +253,12 @@ GeoDatasetPtr DataConnection::findGeoDataset(const QString& name) const {
             return nullptr;
         }
         const OGRwkbGeometryType t = opened->layer->GetGeomType();
-        return std::make_shared<GeoDataset>(
+        auto found = std::make_shared<GeoDataset>(
             QFileInfo(shp).completeBaseName(), detail::shapeTypeOf(t), DatasetKind::Shapefile, shp,
             QString::fromUtf8(opened->layer->GetName()), writable, wkbHasZ(t) != 0);
+        // Whoever asked for the dataset usually reads it next (a layer being added).
+        detail::keepOpened(*found, std::move(*opened));
+        return found;
     }
     case DatasetKind::Coverage: {
         const qsizetype dot = wanted.lastIndexOf('.');

@@ -7,8 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <list>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace fenmap::detail {
 
@@ -140,9 +145,129 @@ bool declaresEncoding(const QString& shpPath) {
 
 } // namespace
 
+namespace {
+
+// The files of a shapefile as stat() sees them: per file (.shp, then each sidecar in upper
+// and lower case) whether it exists, its inode, size and modification time in nanoseconds.
+struct FileStamp {
+    std::array<std::array<long long, 4>, 9> files{};
+    long long newestNs = 0;
+    bool operator==(const FileStamp& o) const { return files == o.files; }
+};
+
+FileStamp stampOf(const QString& shpPath) {
+    FileStamp s;
+    const QString base = shpPath.left(shpPath.size() - 4);
+    const char* const suffixes[] = {".shx", ".SHX", ".dbf", ".DBF", ".prj", ".PRJ", ".cpg", ".CPG"};
+    for (std::size_t i = 0; i < s.files.size(); ++i) {
+        const QByteArray path = (i == 0 ? shpPath : base + suffixes[i - 1]).toLocal8Bit();
+        struct stat st {};
+        if (::stat(path.constData(), &st) == 0) {
+            const long long ns = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+            s.files[i] = {1, static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+                          ns};
+            s.newestNs = std::max(s.newestNs, ns);
+        }
+    }
+    return s;
+}
+
+long long nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct KeptOpening {
+    QString source;
+    FileStamp stamp;
+    long long keptNs = 0;
+    OpenedLayer opened;
+};
+
+// A modification this close before an opening could be followed, in the same clock tick of
+// the file times, by one that leaves no trace in them.
+constexpr long long kSettledNs = 100'000'000;
+constexpr long long kKeptNs = 5'000'000'000;
+constexpr std::size_t kMostKept = 4;
+
+std::mutex& keptLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::list<KeptOpening>& kept() {
+    static std::list<KeptOpening> k;
+    return k;
+}
+
+bool keepable(const GeoDataset& dataset) {
+    return dataset.kind() == DatasetKind::Shapefile &&
+           dataset.source().endsWith(QLatin1String(".shp"), Qt::CaseInsensitive);
+}
+
+// The kept opening of the file, when it is still valid; every stale one is closed.
+std::optional<OpenedLayer> takeKept(const GeoDataset& dataset, bool drop) {
+    std::list<KeptOpening> closing; // closed outside the lock
+    std::optional<OpenedLayer> taken;
+    {
+        std::lock_guard<std::mutex> lock(keptLock());
+        auto& k = kept();
+        for (auto it = k.begin(); it != k.end();) {
+            const bool old = nowNs() - it->keptNs > kKeptNs;
+            if (it->source == dataset.source() || old) {
+                if (!old && !drop && !taken && it->stamp == stampOf(dataset.source())) {
+                    taken = std::move(it->opened);
+                }
+                closing.splice(closing.end(), k, it++);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return taken;
+}
+
+} // namespace
+
+void keepOpened(const GeoDataset& dataset, OpenedLayer&& opened) {
+    if (!opened.ds || !opened.layer || opened.updatable || !keepable(dataset)) {
+        return;
+    }
+    KeptOpening entry{dataset.source(), stampOf(dataset.source()), nowNs(), std::move(opened)};
+    if (entry.stamp.files[0][0] == 0 || entry.keptNs - entry.stamp.newestNs < kSettledNs) {
+        return;
+    }
+    std::list<KeptOpening> closing;
+    std::lock_guard<std::mutex> lock(keptLock());
+    auto& k = kept();
+    for (auto it = k.begin(); it != k.end();) {
+        if (it->source == entry.source) {
+            closing.splice(closing.end(), k, it++);
+        } else {
+            ++it;
+        }
+    }
+    k.push_front(std::move(entry));
+    while (k.size() > kMostKept) {
+        closing.splice(closing.end(), k, std::prev(k.end()));
+    }
+}
+
 std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate) {
     ensureGdal();
     QuietErrors quiet;
+    if (keepable(dataset)) {
+        const bool update = forUpdate && dataset.updatable();
+        if (auto taken = takeKept(dataset, update)) {
+            OGRLayer* layer = taken->layer;
+            layer->SetSpatialFilter(nullptr);
+            layer->SetAttributeFilter(nullptr);
+            layer->SetIgnoredFields(nullptr);
+            layer->ResetReading();
+            return taken;
+        }
+    }
     const char* const* drivers = kShapeDrivers;
     switch (dataset.kind()) {
     case DatasetKind::Shapefile:

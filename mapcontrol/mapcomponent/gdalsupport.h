@@ -41,7 +41,19 @@ struct OpenedLayer {
     // Per OGR field: a dBASE logical field ('L'), which GDAL reads as a one-character text.
     std::vector<bool> logical;
 };
+// A read-only opening of a shapefile is taken over from the last reader that gave it back
+// with keepOpened() when the files are still those it opened (see keepOpened); its read
+// position, filters and ignored fields are reset. An opening for update drops a kept one.
 std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate);
+
+// Keeps a read-only opening of a shapefile for the next openLayer() of the same file, so that
+// adding a layer (found, its system read, drawn) opens the file once: each opening reads the
+// whole .shx and parses the .prj again. Kept only while the .shp, .shx, .dbf, .prj and .cpg
+// are the files it opened (inode, size and modification time), only for a few seconds, and
+// only when none of them had been modified just before the opening: file times advance by a
+// clock tick, so a write in the tick of an earlier one would not show. Other kinds of source
+// and openings for update are closed. A few files are kept at most.
+void keepOpened(const GeoDataset& dataset, OpenedLayer&& opened);
 
 // True when the feature belongs to the dataset (the CAD kinds keep one kind of geometry).
 bool acceptsFeature(const GeoDataset& dataset, const OGRFeature& feature);

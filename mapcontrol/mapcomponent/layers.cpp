@@ -48,6 +48,7 @@ void MapLayer::refresh() {
     if (const OGRSpatialReference* srs = opened->layer->GetSpatialRef()) {
         mCoordSys = CoordSys::fromOgr(srs);
     }
+    detail::keepOpened(*mDataset, std::move(*opened));
 }
 
 Rectangle MapLayer::extent() const {
@@ -66,6 +67,9 @@ Rectangle MapLayer::extent() const {
         if (opened && opened->layer->GetFeatureCount(TRUE) > 0 &&
             opened->layer->GetExtent(&env, TRUE) == OGRERR_NONE) {
             r = Rectangle(env.MinX, env.MaxY, env.MaxX, env.MinY);
+        }
+        if (opened) {
+            detail::keepOpened(*mDataset, std::move(*opened));
         }
     } else {
         // The kinds of a CAD drawing share one layer; only this kind's features count.
@@ -117,8 +121,12 @@ TableDesc MapLayer::tableDesc() const {
         return {};
     }
     auto opened = detail::openLayer(*mDataset, false);
-    return opened ? detail::tableDescOf(*opened->layer->GetLayerDefn(), opened->logical)
-                  : TableDesc();
+    if (!opened) {
+        return {};
+    }
+    TableDesc desc = detail::tableDescOf(*opened->layer->GetLayerDefn(), opened->logical);
+    detail::keepOpened(*mDataset, std::move(*opened));
+    return desc;
 }
 
 RecordsetPtr MapLayer::records() const {

@@ -18,6 +18,12 @@
 #include <cmath>
 #include <map>
 
+#include <fcntl.h>
+#include <gdal.h>
+#include <ogr_api.h>
+#include <sys/stat.h>
+#include <time.h>
+
 namespace fenmap {
 namespace {
 
@@ -416,6 +422,82 @@ TEST_F(PointLayer, TwoRecordSetsOnOneFile) {
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->contains("Feature Count: 6")) << info->toStdString();
 }
+
+// Sets the modification time of the layer's files to `when` (seconds since the epoch).
+void setFileTimes(const QString& folder, const QString& base, time_t when) {
+    for (const char* suffix : {".shp", ".shx", ".dbf", ".cpg"}) {
+        const QByteArray path = QDir(folder).filePath(base + QLatin1String(suffix)).toLocal8Bit();
+        if (!QFileInfo::exists(QString::fromLocal8Bit(path))) {
+            continue;
+        }
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0) << path.constData();
+    }
+}
+
+// Moves the fifth point from (40, 0) to (90, 0) with a writer of its own: the files keep
+// their sizes.
+void moveFifthPoint(const QString& shp) {
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpenEx(shp.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(ds, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+    OGRFeatureH f = OGR_L_GetFeature(layer, 4);
+    ASSERT_NE(f, nullptr);
+    OGRGeometryH g = OGR_G_CreateGeometry(wkbPoint);
+    OGR_G_SetPoint_2D(g, 0, 90, 0);
+    OGR_F_SetGeometryDirectly(f, g);
+    ASSERT_EQ(OGR_L_SetFeature(layer, f), OGRERR_NONE);
+    OGR_F_Destroy(f);
+    GDALClose(ds);
+}
+
+// Adding a layer finds it, reads its system and extent and draws it over one opening of the
+// file; a layer made later from the same dataset must still read the files as they are now,
+// after a change in place (same sizes) or a replacement (same sizes and times).
+class KeptOpening : public PointLayer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptOpening, NeverHidesAChangeOfTheFiles) {
+    const bool replace = GetParam();
+    const time_t settled = time(nullptr) - 60;
+    setFileTimes(mDir.path(), "pts", settled);
+    GeoDatasetPtr dataset = mConn.findGeoDataset("pts");
+    ASSERT_NE(dataset, nullptr);
+    {
+        MapLayer before(dataset);
+        EXPECT_DOUBLE_EQ(before.extent().right(), 40);
+    }
+    if (replace) {
+        QTemporaryDir other;
+        for (const char* suffix : {".shp", ".shx", ".dbf"}) {
+            ASSERT_TRUE(QFile::copy(mDir.filePath(QStringLiteral("pts") + suffix),
+                                    other.filePath(QStringLiteral("pts") + suffix)));
+        }
+        moveFifthPoint(other.filePath("pts.shp"));
+        setFileTimes(other.path(), "pts", settled);
+        for (const char* suffix : {".shp", ".shx", ".dbf"}) {
+            ASSERT_EQ(
+                ::rename(other.filePath(QStringLiteral("pts") + suffix).toLocal8Bit().constData(),
+                         mDir.filePath(QStringLiteral("pts") + suffix).toLocal8Bit().constData()),
+                0);
+        }
+    } else {
+        moveFifthPoint(dataset->source());
+    }
+    MapLayer after(dataset);
+    EXPECT_DOUBLE_EQ(after.extent().right(), 90);
+    RecordsetPtr recs = after.searchExpression("Label = 'spring'");
+    ASSERT_NE(recs, nullptr);
+    ASSERT_FALSE(recs->eof());
+    const ShapePtr shape = recs->field("Shape")->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_DOUBLE_EQ(shape->extent().left(), 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptOpening, ::testing::Values(false, true), [](const auto& info) {
+    return std::string(info.param ? "ReplacedBySameSizesAndTimes" : "ChangedInPlace");
+});
 
 TEST(Layer3D, ExtentCarriesTheZRange) {
     QTemporaryDir dir;
