@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <list>
 #include <map>
@@ -300,23 +301,101 @@ QStringList entryTexts(const std::vector<CoordSys::Entry>& entries) {
     return texts;
 }
 
-// Transformations are costly to set up (PROJ searches its database for the best operation),
-// so the last few are kept per thread, keyed by the WKT of both ends.
+// Transformations are costly to set up: PROJ searches its database for the best operation,
+// tens of milliseconds for a pair across datums (storage system to UTM: 40 to 80 ms here),
+// and a thread's PROJ context keeps nothing that another thread could use. So each pair is
+// set up once for the process (SharedTransforms) and every thread converts with a copy of it
+// (OGR's Clone, about 1 ms: it copies PROJ's chosen operations without searching again). The
+// last few copies are kept per thread (TransformCache).
+//
+// The first transformation of a pair stays with the process and is used only to be copied,
+// under the lock, never to convert: it belongs to the PROJ context of the thread that made it,
+// which may have ended since, and copying does not use that context. It is never destroyed
+// for the same reason. A handful of pairs meet in a session; past kMaxShared new pairs are
+// set up per thread as before.
+class SharedTransforms {
+public:
+    static SharedTransforms& instance() {
+        static SharedTransforms* shared = new SharedTransforms();
+        return *shared;
+    }
+
+    // A transformation from `from` to `to` for the calling thread; null when PROJ cannot make
+    // one (or when `copy` is false: the pair is only set up). A pair being set up by another
+    // thread is waited for, not set up twice.
+    std::unique_ptr<OGRCoordinateTransformation> copyFor(const CoordSys& from, const CoordSys& to,
+                                                         const QString& key, bool copy = true) {
+        std::unique_lock<std::mutex> lock(mLock);
+        auto it = mEntries.find(key);
+        if (it == mEntries.end()) {
+            if (mEntries.size() >= kMaxShared) {
+                lock.unlock();
+                return copy ? create(from, to) : nullptr;
+            }
+            it = mEntries.emplace(key, Entry{}).first;
+            lock.unlock();
+            std::unique_ptr<OGRCoordinateTransformation> made = create(from, to);
+            lock.lock();
+            it->second.first = made.release();
+            it->second.ready = true;
+            mReady.notify_all();
+        } else {
+            mReady.wait(lock, [&it] { return it->second.ready; });
+        }
+        OGRCoordinateTransformation* first = it->second.first;
+        return std::unique_ptr<OGRCoordinateTransformation>(first && copy ? first->Clone()
+                                                                          : nullptr);
+    }
+
+private:
+    static constexpr std::size_t kMaxShared = 64;
+
+    struct Entry {
+        bool ready = false;
+        OGRCoordinateTransformation* first = nullptr; // never destroyed, see above
+    };
+
+    // Made from copies of the systems' OGR objects, so that the long search does not hold the
+    // lock that every use of those objects takes.
+    static std::unique_ptr<OGRCoordinateTransformation> create(const CoordSys& from,
+                                                               const CoordSys& to) {
+        std::unique_ptr<OGRSpatialReference> source, target;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(detail::srsLock());
+            source.reset(srsOf(from)->Clone());
+            target.reset(srsOf(to)->Clone());
+        }
+        return std::unique_ptr<OGRCoordinateTransformation>(
+            OGRCreateCoordinateTransformation(source.get(), target.get()));
+    }
+
+    std::mutex mLock;
+    std::condition_variable mReady;
+    std::map<QString, Entry> mEntries;
+};
+
+QString transformKey(const CoordSys& from, const CoordSys& to) {
+    return from.toWkt() + QChar(0) + to.toWkt();
+}
+
 class TransformCache {
 public:
+    // The calling thread's cache.
+    static TransformCache& local() {
+        thread_local TransformCache cache;
+        return cache;
+    }
+
     OGRCoordinateTransformation* get(const CoordSys& from, const CoordSys& to) {
-        const QString key = from.toWkt() + QChar(0) + to.toWkt();
+        const QString key = transformKey(from, to);
         for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
             if (it->key == key) {
                 mEntries.splice(mEntries.begin(), mEntries, it);
                 return mEntries.front().ct.get();
             }
         }
-        std::unique_ptr<OGRCoordinateTransformation> ct;
-        {
-            const std::lock_guard<std::recursive_mutex> lock(detail::srsLock());
-            ct.reset(OGRCreateCoordinateTransformation(srsOf(from), srsOf(to)));
-        }
+        std::unique_ptr<OGRCoordinateTransformation> ct =
+            SharedTransforms::instance().copyFor(from, to, key);
         if (!ct) {
             return nullptr;
         }
@@ -655,9 +734,8 @@ bool CoordSys::isSame(const CoordSys& other) const {
 }
 
 bool CoordSys::convertCoordinates(double* x, double* y, std::size_t n, const CoordSys& from) const {
-    thread_local TransformCache cache;
     detail::QuietErrors quiet;
-    OGRCoordinateTransformation* ct = cache.get(from, *this);
+    OGRCoordinateTransformation* ct = TransformCache::local().get(from, *this);
     if (!ct) {
         return false;
     }
@@ -671,9 +749,8 @@ bool CoordSys::convertCoordinates(double* x, double* y, std::size_t n, const Coo
 }
 
 ShapePtr CoordSys::convert(const Shape& shape, const CoordSys& from) const {
-    thread_local TransformCache cache;
     detail::QuietErrors quiet;
-    OGRCoordinateTransformation* ct = cache.get(from, *this);
+    OGRCoordinateTransformation* ct = TransformCache::local().get(from, *this);
     if (!ct) {
         return nullptr;
     }
@@ -731,6 +808,11 @@ ShapePtr CoordSys::convert(const Shape& shape, const CoordSys& from) const {
         break;
     }
     return nullptr;
+}
+
+void CoordSys::prepareConversion(const CoordSys& from, const CoordSys& to) {
+    detail::QuietErrors quiet;
+    SharedTransforms::instance().copyFor(from, to, transformKey(from, to), false);
 }
 
 PointPtr CoordSys::convertPoint(const Point& p, const CoordSys& from) const {

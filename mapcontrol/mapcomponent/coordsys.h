@@ -134,6 +134,12 @@ public:
     // In-place conversion of raw coordinates (x, y arrays of n values); false when any point
     // fails, in which case the arrays are left unchanged.
     bool convertCoordinates(double* x, double* y, std::size_t n, const CoordSys& from) const;
+    // Sets up the conversion from `from` into `to` for the process: PROJ's search for the
+    // operation (tens of milliseconds across datums) is made once, and conversions between the
+    // two in any thread start from it afterwards. A program that knows which systems it will
+    // meet calls this from a thread of its own ahead of time; a conversion that comes while
+    // the set-up runs waits for it. Conversions do the same set-up themselves when needed.
+    static void prepareConversion(const CoordSys& from, const CoordSys& to);
 
     // Internal: build from an OGRSpatialReference handle (takes a clone).
     static CoordSysPtr fromOgr(const void* ogrSpatialReference);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <tuple>
 
 namespace fenmap {
@@ -328,6 +329,47 @@ TEST(CoordSysConversion, ShapesAgreeWithCs2cs) {
                 EXPECT_NEAR(line->part(0).item(i).y(), (*expected)[i].second, tol);
             }
         }
+    }
+}
+
+// A pair of systems is set up once for the process and copied into each thread that converts
+// with it. Set up ahead on a thread that has ended since (its PROJ context is gone), or asked
+// for by several threads at once (one sets it up, the others wait for it), the pair converts
+// in every thread as cs2cs does. The pairs are of zone 32, which no other test here uses, so
+// that this test makes their first set-up.
+TEST(CoordSysConversion, PairsSetUpOnceConvertInEveryThread) {
+    REQUIRE_TOOL("cs2cs");
+    const Authority storageCode{"EPSG", 4008}, wgs84Code{"EPSG", 32632}, wgs72Code{"EPSG", 32232};
+    CoordSysPtr storage = CoordSys::fromCode(storageCode.code);
+    CoordSysPtr wgs84 = CoordSys::fromCode(wgs84Code.code);
+    CoordSysPtr wgs72 = CoordSys::fromCode(wgs72Code.code);
+    ASSERT_TRUE(storage && wgs84 && wgs72);
+    const std::pair<double, double> lonLat{9.25, 48.5}, grid{518000.0, 5372000.0};
+    const auto toWgs84 = cs2cs(storageCode, wgs84Code, {lonLat}, true, false);
+    const auto toWgs72 = cs2cs(wgs84Code, wgs72Code, {grid}, false, false);
+    ASSERT_TRUE(toWgs84 && toWgs84->size() == 1 && toWgs72 && toWgs72->size() == 1);
+
+    std::thread([&] { CoordSys::prepareConversion(*storage, *wgs84); }).join();
+    constexpr int kThreads = 4;
+    std::vector<std::array<PointPtr, 2>> got(kThreads + 1);
+    auto convert = [&](int i) {
+        got[i] = {wgs84->convertPoint(Point(lonLat.first, lonLat.second), *storage),
+                  wgs72->convertPoint(Point(grid.first, grid.second), *wgs84)};
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(convert, i);
+    for (std::thread& t : threads)
+        t.join();
+    convert(kThreads); // and the test's own thread, after them
+    for (int i = 0; i <= kThreads; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(got[i][0] && got[i][1]);
+        // Tolerance 1 mm.
+        EXPECT_NEAR(got[i][0]->x(), toWgs84->front().first, 1e-3);
+        EXPECT_NEAR(got[i][0]->y(), toWgs84->front().second, 1e-3);
+        EXPECT_NEAR(got[i][1]->x(), toWgs72->front().first, 1e-3);
+        EXPECT_NEAR(got[i][1]->y(), toWgs72->front().second, 1e-3);
     }
 }
 
