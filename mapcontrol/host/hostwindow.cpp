@@ -527,15 +527,7 @@ void HostWindow::restoreSession() {
         mRestoring = false;
         saveSession();
     });
-    std::optional<Session> session = readSession(mSettings, mSessionGroup);
-    if (!session) {
-        const QString shipped =
-            QDir(installationFolder(mSettings)).filePath(QStringLiteral("default-session.ini"));
-        if (QFileInfo::exists(shipped)) {
-            QSettings first(shipped, QSettings::IniFormat);
-            session = readSession(first, QString());
-        }
-    }
+    const std::optional<Session> session = startSession(mSettings, installationFolder(mSettings));
     if (!session)
         return;
     applySession(*session, true);

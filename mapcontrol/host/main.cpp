@@ -14,8 +14,10 @@
 // FENMAP_HOME names the installation folder, FENMAP_DB the incident database.
 // --timing reports on stderr how long after the process started (its exec, as the kernel
 // counts it, so loading the libraries counts too) the session's map was first drawn whole.
+#include "frame/installfolder.h"
 #include "host/hostwindow.h"
 #include "host/scripthost.h"
+#include "host/session.h"
 #include "mapcomponent/gdalsupport.h"
 #include "mission/modulestate.h"
 
@@ -28,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -62,6 +65,23 @@ qint64 processAgeMs() {
     return nowMs - startTicks * 1000 / ticksPerSecond;
 }
 
+// Sets up, for the process, the conversions the start makes with the session's system
+// (`systemText` as the session keeps it): the mission's objects from the storage system into
+// the map's, and the status bar's readout from the map's into the first UTM system and the
+// storage system. Each is a search of PROJ's database of tens of milliseconds; made here, the
+// window's thread finds them ready (or waits for the one under way instead of searching too).
+void prepareStartConversions(const QString& systemText) {
+    const CoordSysPtr map = coordSysFromText(systemText);
+    const CoordSysPtr storage = CoordSys::geographic(kStorageCode);
+    const CoordSysPtr utm = CoordSys::projected(kInitialUtmCode);
+    if (!map || !storage)
+        return;
+    CoordSys::prepareConversion(*storage, *map);
+    if (utm)
+        CoordSys::prepareConversion(*map, *utm);
+    CoordSys::prepareConversion(*map, *storage);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,15 +93,26 @@ int main(int argc, char** argv) {
     clock.start();
     // The first opening of the PROJ database in a process costs tens of milliseconds; done on
     // the second core while the window, the control and the session are made, the first
-    // drawing's conversions find it ready. GDAL's drivers are registered there too (about
-    // 10 ms), before the session's first layer needs them.
-    std::thread projWarmUp([] {
-        detail::ensureGdal();
+    // drawing's conversions find it ready. It comes first, before Qt starts: PROJ holds a lock
+    // while it opens the database, and a child forked meanwhile (Qt's D-Bus connection starts
+    // dbus-launch when no session bus is known) waits for that lock for ever in PROJ's fork
+    // handler, and the window with it. GDAL's drivers are registered next (about 10 ms),
+    // before the session's first layer needs them, and then the conversions of the session's
+    // system are set up, once the settings tell which it is.
+    std::promise<QString> startSystem;
+    std::thread projWarmUp([system = startSystem.get_future()]() mutable {
         PJ_CONTEXT* context = proj_context_create();
         proj_destroy(proj_create(context, "EPSG:4326"));
         proj_context_destroy(context);
+        detail::ensureGdal();
+        prepareStartConversions(system.get());
     });
     const auto joined = qScopeGuard([&projWarmUp] { projWarmUp.join(); });
+    bool startSystemGiven = false;
+    const auto given = qScopeGuard([&startSystem, &startSystemGiven] {
+        if (!startSystemGiven)
+            startSystem.set_value(QString());
+    });
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationName(QStringLiteral("fenmap"));
@@ -111,6 +142,12 @@ int main(int argc, char** argv) {
         parser.isSet(settingsOption)
             ? std::make_unique<QSettings>(parser.value(settingsOption), QSettings::IniFormat)
             : std::make_unique<QSettings>();
+    if (const std::optional<Session> session =
+            startSession(*settings, installationFolder(*settings)))
+        startSystem.set_value(session->coordSys);
+    else
+        startSystem.set_value(QString());
+    startSystemGiven = true;
     const bool scripted = parser.isSet(scriptOption);
     QTextStream err(stderr);
 

@@ -5,6 +5,7 @@
 
 #include "mapcomponent/coordsys.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -86,6 +87,18 @@ std::optional<Session> readSession(QSettings& settings, const QString& group) {
     }
     settings.endArray();
     return s;
+}
+
+std::optional<Session> startSession(QSettings& settings, const QString& installFolder) {
+    std::optional<Session> session = readSession(settings, sessionGroup(installFolder));
+    if (!session) {
+        const QString shipped = QDir(installFolder).filePath(QStringLiteral("default-session.ini"));
+        if (QFileInfo::exists(shipped)) {
+            QSettings first(shipped, QSettings::IniFormat);
+            session = readSession(first, QString());
+        }
+    }
+    return session;
 }
 
 void writeSession(QSettings& settings, const QString& group, const Session& session) {

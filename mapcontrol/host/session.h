@@ -49,6 +49,11 @@ std::optional<Session> readSession(QSettings& settings, const QString& group);
 // session, never half of one.
 void writeSession(QSettings& settings, const QString& group, const Session& session);
 
+// The session a host starts with on the installation `installFolder`: the one stored for it
+// in `settings`, else the first-start session the installation ships ("default-session.ini"
+// in its folder), else nothing.
+std::optional<Session> startSession(QSettings& settings, const QString& installFolder);
+
 // Everything a session holds as one text, to tell whether it changed since it was written.
 QString sessionDigest(const Session& session);
 
