@@ -5,6 +5,7 @@
 #include "mapcomponent/mapwindow/geometrydraw.h"
 #include "mapcomponent/mapwindow/layercache.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -44,6 +46,7 @@ struct DrawPass {
     std::vector<QRectF> occupied;
     std::set<QString> placedTexts;
     const std::atomic<bool>* cancel = nullptr; // set when a newer drawing replaced this one
+    std::function<void()> layerDone;           // after each layer (may be null)
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
@@ -822,6 +825,9 @@ void drawLayers(DrawPass& pass, std::vector<LayerEntry>& layers, const CoordSysP
             }
         }
         p.restore();
+        if (pass.layerDone) {
+            pass.layerDone();
+        }
     }
 }
 
@@ -842,6 +848,9 @@ struct LayerJob {
     quint64 generation = 0;
     std::vector<PlacedLabel> placed;
     std::atomic<bool> cancelled{false};
+    // Offered what is drawn so far (in the drawing thread; may be null).
+    std::function<void(QImage)> progress;
+    int progressMs = 150;
 
     void run() {
         DrawPass pass;
@@ -859,6 +868,16 @@ struct LayerJob {
             p.setClipRegion(region);
         }
         pass.painter = &p;
+        QElapsedTimer since;
+        since.start();
+        if (progress) {
+            pass.layerDone = [&] {
+                if (since.elapsed() >= progressMs && !cancelled) {
+                    progress(image.copy());
+                    since.restart();
+                }
+            };
+        }
         drawLayers(pass, layers, mapCs, placed);
     }
 };
@@ -872,6 +891,18 @@ MapView::~MapView() {
     if (mPool) {
         mPool->waitForDone();
     }
+}
+
+namespace {
+std::atomic<int> gProgressMs{150};
+}
+
+void MapView::setProgressInterval(int ms) {
+    gProgressMs = std::max(0, ms);
+}
+
+int MapView::progressInterval() {
+    return gProgressMs;
 }
 
 void MapView::setLayerDrawHook(std::function<void(const Layer&)> hook) {
@@ -965,7 +996,22 @@ bool MapView::startLayerImage() {
     if (!shown.isEmpty()) {
         job->layers = snapshotOf(mLayers);
     }
+    QPointer<MapView> viewer(this);
+    job->progressMs = gProgressMs;
+    job->progress = [job = std::weak_ptr<detail::LayerJob>(job), viewer](QImage picture) {
+        QMetaObject::invokeMethod(
+            viewer.data(),
+            [job, viewer, picture] {
+                const auto running = job.lock();
+                if (viewer && running && running == viewer->mJob && !running->cancelled) {
+                    viewer->mProgressImage = picture;
+                    emit viewer->layerImageProgress();
+                }
+            },
+            Qt::QueuedConnection);
+    };
     mJob = job;
+    mProgressImage = QImage();
     if (!mPool) {
         mPool = std::make_unique<QThreadPool>();
         mPool->setMaxThreadCount(1); // one drawing at a time, in order
@@ -1004,6 +1050,7 @@ void MapView::takeJob(std::shared_ptr<detail::LayerJob> job) {
         return;
     }
     mJob.reset();
+    mProgressImage = QImage();
     mImage = job->image;
     mImageExtent = job->shown;
     mImageSignature = job->signature;
@@ -1028,9 +1075,12 @@ void MapView::finishDrawing() const {
 }
 
 QImage MapView::renderImage() {
-    QImage image = layerImage();
-    if (image.isNull()) {
-        return image;
+    return composeOver(layerImage());
+}
+
+QImage MapView::composeOver(QImage image) {
+    if (image.isNull() || image.size() != mViewport) {
+        return QImage();
     }
     image.detach();
     QPainter p(&image);

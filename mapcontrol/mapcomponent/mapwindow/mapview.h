@@ -145,10 +145,20 @@ public:
     // it shows.
     QImage keptLayerImage() const { return mImage; }
     Rectangle keptImageExtent() const { return mImageExtent; }
+    // What a drawing under way has drawn so far (the layers finished, from the bottom up),
+    // offered when it has run for progressInterval() since it started or since the last
+    // offer, with layerImageProgress(); null when no drawing runs or none was offered yet.
+    QImage progressImage() const { return mJob ? mProgressImage : QImage(); }
+    // Setting of the process (default 150 ms; 0: after every layer).
+    static void setProgressInterval(int ms);
+    static int progressInterval();
     // For tests: called in the drawing thread before each layer is drawn (null: none).
     static void setLayerDrawHook(std::function<void(const Layer&)> hook);
     // The layers, then the afterDraw() pass, as an image of the viewport size.
     QImage renderImage();
+    // `layers` (a picture of the viewport size, e.g. progressImage()) with the afterDraw()
+    // pass over it, for the current extent.
+    QImage composeOver(QImage layers);
     // Draws the current extent into `target` (device pixels of the painter), fitted and
     // centred, then runs the afterDraw() pass on the same painter. `pixelRatio` scales
     // symbol sizes, line widths and text (1 for the screen; the device's dpi / 96 for a
@@ -174,6 +184,8 @@ signals:
     // The picture of a drawing started by startLayerImage() is kept (a cancelled drawing gives
     // none); queued, so it comes after the call that took the picture.
     void layerImageReady();
+    // A drawing under way offers what it has drawn so far (progressImage()); queued.
+    void layerImageProgress();
 
 private:
     void touch();
@@ -194,6 +206,7 @@ private:
     std::vector<PlacedLabel> mPlaced;
 
     // The kept layer picture and what it shows.
+    QImage mProgressImage;
     QImage mImage;
     Rectangle mImageExtent;
     QString mImageSignature;

@@ -133,6 +133,26 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent) {
             compose();
         }
     });
+    // A long drawing shows the layers it has finished, under the after-draw pass, in place of
+    // the previous picture moved and scaled.
+    connect(&mView, &MapView::layerImageProgress, this, [this] {
+        const QImage partial = mView.progressImage();
+        if (!mWaiting || mComposing || partial.isNull()) {
+            return;
+        }
+        mComposing = true;
+        const QImage composed = mView.composeOver(partial);
+        mComposing = false;
+        // A refresh asked for by the after-draw pass waits for the drawing's end, which
+        // composes again.
+        mRecomposeAgain = false;
+        if (!composed.isNull()) {
+            mComposite = composed;
+            mCompositeExtent = mView.extent();
+            mCompositeCs = mView.coordinateSystem();
+            update();
+        }
+    });
 }
 
 MapWindow::~MapWindow() {

@@ -452,6 +452,67 @@ TEST(BackgroundDrawing, ExportWaitsForTheWholeDrawingAndTheWindowShowsItToo) {
     EXPECT_GT(countColour(w.map.grab().toImage(), QColor(0, 0, 255), 10), 1200);
 }
 
+// A long drawing shows the layers it has finished, with the after-draw pass over them, while
+// the others are drawn; the whole picture follows.
+TEST(BackgroundDrawing, WindowShowsTheLayersFinishedSoFar) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeShapefile(dir.path(), "low", "polygon", 0, {},
+                               {{"POLYGON ((10 10,20 10,20 20,10 20,10 10))"}}));
+    ASSERT_TRUE(writeShapefile(dir.path(), "top", "polygon", 0, {},
+                               {{"POLYGON ((30 10,40 10,40 20,30 20,30 10))"}}));
+    Window w;
+    w.map.addLayer(openLayer(dir.path(), "low"));
+    w.map.addLayer(openLayer(dir.path(), "top")); // index 0: drawn last
+    w.map.view().layerSymbol(1)->setColor(rgb(255, 0, 0));
+    w.map.view().layerSymbol(0)->setColor(rgb(0, 0, 255));
+    Symbol mark(SymbolType::Fill);
+    mark.setColor(rgb(0, 255, 0));
+    QObject::connect(&w.map, &MapWindow::afterDraw, [&] {
+        w.map.view().drawShape(Polygon({Points{{42, 10}, {48, 10}, {48, 20}, {42, 20}}}), mark);
+    });
+    w.map.refresh();
+    ASSERT_TRUE(w.map.isDrawn());
+
+    // The drawing stops before its second layer until the test lets it go on.
+    std::mutex lock;
+    std::condition_variable changed;
+    int entered = 0;
+    bool open = false;
+    MapView::setProgressInterval(0);
+    MapView::setLayerDrawHook([&](const Layer&) {
+        std::unique_lock<std::mutex> held(lock);
+        if (++entered == 2) {
+            changed.notify_all();
+            changed.wait(held, [&] { return open; });
+        }
+    });
+    w.map.setExtent(Rectangle(0, 25, 50, 0)); // 4 pixels per unit
+    {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return entered >= 2; });
+    }
+    // The first layer's picture was offered before the second began: one turn delivers it.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.map.isDrawn());
+    QImage picture = w.map.grab().toImage();
+    EXPECT_GT(countColour(picture, QColor(255, 0, 0), 10, QRect(45, 25, 30, 30)), 800);
+    EXPECT_EQ(countColour(picture, QColor(0, 0, 255), 10), 0);
+    EXPECT_GT(countColour(picture, QColor(0, 255, 0), 10, QRect(170, 25, 20, 30)), 400);
+
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        open = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(w.map.waitDrawn());
+    MapView::setLayerDrawHook(nullptr);
+    MapView::setProgressInterval(150);
+    picture = w.map.grab().toImage();
+    EXPECT_GT(countColour(picture, QColor(255, 0, 0), 10, QRect(45, 25, 30, 30)), 800);
+    EXPECT_GT(countColour(picture, QColor(0, 0, 255), 10, QRect(125, 25, 30, 30)), 800);
+    EXPECT_GT(countColour(picture, QColor(0, 255, 0), 10, QRect(170, 25, 20, 30)), 400);
+}
+
 // A window shown and given its extent while drawing is held back (a session being put back)
 // converts window positions at once: the status bar reads the map's centre before the drawing.
 TEST(HeldDrawing, WindowPositionsConvertBeforeTheHeldDrawing) {
