@@ -4,8 +4,9 @@
 //   BM_WindowMemory          once: the process's resident memory before and after the layer
 //                            is added to a map showing a 5 km window and drawn (counters
 //                            growth_MB, file_MB and growth_per_file).
-//   BM_OgrWindowRead         the peer of BM_WindowFirstDraw: the file opened, the 5 km window
-//                            read through OGR's spatial filter with the attributes ignored,
+//   BM_OgrWindowRead         the peer of BM_WindowFirstDraw: the file opened, what the map
+//                            shows of the 5 km window (8 km x 5 km: the image is wider than
+//                            high) read through OGR's spatial filter with the attributes ignored,
 //                            each line's coordinates copied into arrays. It converts, keeps
 //                            and draws nothing.
 //   BM_WindowFirstDraw       a new layer on the same file added to a map already showing the
@@ -38,6 +39,7 @@
 #include <malloc.h>
 #include <ogrsf_frmts.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -211,6 +213,8 @@ void ogrWindowRead(benchmark::State& state, const QString& name) {
         return;
     }
     GDALAllRegister();
+    // What the map shows of the 5 km window: the whole image, wider than high.
+    const Rectangle shown = windowMap()->extent();
     std::vector<double> x, y;
     for (auto _ : state) {
         x.clear();
@@ -220,8 +224,7 @@ void ogrWindowRead(benchmark::State& state, const QString& name) {
         OGRLayer* layer = ds->GetLayer(0);
         const char* ignored[] = {"ELEV", nullptr};
         layer->SetIgnoredFields(ignored);
-        layer->SetSpatialFilterRect(kWindow.left(), kWindow.bottom(), kWindow.right(),
-                                    kWindow.top());
+        layer->SetSpatialFilterRect(shown.left(), shown.bottom(), shown.right(), shown.top());
         std::size_t features = 0;
         for (auto& f : *layer) {
             const OGRGeometry* g = f->GetGeometryRef();
@@ -245,15 +248,25 @@ void windowFirstDraw(benchmark::State& state, const QString& name) {
         state.SkipWithError("the big layer could not be written");
         return;
     }
+    double openS = 0, drawS = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto view = windowMap();
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         MapLayerPtr layer = openLayer(name);
         view->addLayer(layer);
         styleTop(*view);
+        const auto t1 = std::chrono::steady_clock::now();
         const QImage image = view->layerImage();
         benchmark::DoNotOptimize(image.constBits());
+        openS += std::chrono::duration<double>(t1 - t0).count();
+        drawS += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+        // The split of the time: finding and opening the layer, and drawing it.
+        state.counters["open_ms"] =
+            benchmark::Counter(1e3 * openS, benchmark::Counter::kAvgIterations);
+        state.counters["draw_ms"] =
+            benchmark::Counter(1e3 * drawS, benchmark::Counter::kAvgIterations);
         state.PauseTiming();
         view.reset();
         layer.reset();
