@@ -189,20 +189,47 @@ public:
         if (!mCtx) {
             mCtx = proj_context_create();
         }
-        PJ* source = proj_create(mCtx, from.c_str());
-        PJ* target = proj_create(mCtx, to.c_str());
-        PJ* raw = source && target
-                      ? proj_create_crs_to_crs_from_pj(mCtx, source, target, nullptr, nullptr)
-                      : nullptr;
-        PJ* op = raw ? proj_normalize_for_visualization(mCtx, raw) : nullptr;
-        proj_destroy(raw);
-        proj_destroy(target);
-        proj_destroy(source);
+        // A copy of the process's operation for the pair: a fraction of a millisecond, where
+        // the search costs tens (a copy keeps the alternatives of a datum shift by area).
+        PJ* op = copyOfFirst(mCtx, key, from, to);
         mOps.emplace(std::move(key), op);
         return op;
     }
 
 private:
+    // The operation for a pair, searched once for the process in a context of its own, under
+    // one lock (a thread asking while another searches waits for it); kept for the process
+    // and used only to be copied, under the same lock, into `into`. Null when PROJ cannot make
+    // one.
+    static PJ* copyOfFirst(PJ_CONTEXT* into, const std::string& key, const std::string& from,
+                           const std::string& to) {
+        struct Firsts {
+            std::mutex lock;
+            PJ_CONTEXT* ctx = nullptr;
+            std::unordered_map<std::string, PJ*> ops;
+        };
+        static Firsts firsts;
+        std::lock_guard guard(firsts.lock);
+        if (const auto it = firsts.ops.find(key); it != firsts.ops.end()) {
+            return it->second ? proj_clone(into, it->second) : nullptr;
+        }
+        if (!firsts.ctx) {
+            firsts.ctx = proj_context_create();
+        }
+        PJ_CONTEXT* ctx = firsts.ctx;
+        PJ* source = proj_create(ctx, from.c_str());
+        PJ* target = proj_create(ctx, to.c_str());
+        PJ* raw = source && target
+                      ? proj_create_crs_to_crs_from_pj(ctx, source, target, nullptr, nullptr)
+                      : nullptr;
+        PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+        proj_destroy(raw);
+        proj_destroy(target);
+        proj_destroy(source);
+        firsts.ops.emplace(key, op);
+        return op ? proj_clone(into, op) : nullptr;
+    }
+
     static std::uint64_t nextSerial() {
         static std::atomic<std::uint64_t> last{0};
         return ++last;
