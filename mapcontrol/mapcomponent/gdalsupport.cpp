@@ -147,14 +147,6 @@ bool declaresEncoding(const QString& shpPath) {
 
 namespace {
 
-// The files of a shapefile as stat() sees them: per file (.shp, then each sidecar in upper
-// and lower case) whether it exists, its inode, size and modification time in nanoseconds.
-struct FileStamp {
-    std::array<std::array<long long, 4>, 9> files{};
-    long long newestNs = 0;
-    bool operator==(const FileStamp& o) const { return files == o.files; }
-};
-
 FileStamp stampOf(const QString& shpPath) {
     FileStamp s;
     const QString base = shpPath.left(shpPath.size() - 4);
@@ -180,7 +172,6 @@ long long nowNs() {
 
 struct KeptOpening {
     QString source;
-    FileStamp stamp;
     long long keptNs = 0;
     OpenedLayer opened;
 };
@@ -216,7 +207,7 @@ std::optional<OpenedLayer> takeKept(const GeoDataset& dataset, bool drop) {
         for (auto it = k.begin(); it != k.end();) {
             const bool old = nowNs() - it->keptNs > kKeptNs;
             if (it->source == dataset.source() || old) {
-                if (!old && !drop && !taken && it->stamp == stampOf(dataset.source())) {
+                if (!old && !drop && !taken && it->opened.stamp == stampOf(dataset.source())) {
                     taken = std::move(it->opened);
                 }
                 closing.splice(closing.end(), k, it++);
@@ -234,10 +225,13 @@ void keepOpened(const GeoDataset& dataset, OpenedLayer&& opened) {
     if (!opened.ds || !opened.layer || opened.updatable || !keepable(dataset)) {
         return;
     }
-    KeptOpening entry{dataset.source(), stampOf(dataset.source()), nowNs(), std::move(opened)};
-    if (entry.stamp.files[0][0] == 0 || entry.keptNs - entry.stamp.newestNs < kSettledNs) {
+    // The files must be those it opened, and they must have been settled then.
+    const std::optional<FileStamp>& at = opened.stamp;
+    if (!at || at->files[0][0] == 0 || opened.openedNs - at->newestNs < kSettledNs ||
+        !(*at == stampOf(dataset.source()))) {
         return;
     }
+    KeptOpening entry{dataset.source(), nowNs(), std::move(opened)};
     std::list<KeptOpening> closing;
     std::lock_guard<std::mutex> lock(keptLock());
     auto& k = kept();
@@ -296,6 +290,10 @@ std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate) 
         opened.updatable = opened.ds != nullptr;
     }
     if (!opened.ds) {
+        if (keepable(dataset)) {
+            opened.stamp = stampOf(dataset.source());
+            opened.openedNs = nowNs();
+        }
         opened.ds.reset(GDALDataset::Open(path.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
                                           drivers, options, nullptr));
     }

@@ -5,6 +5,7 @@
 #include "mapcomponent/records.h"
 #include "mapcomponent/shapes.h"
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,12 +35,24 @@ using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 // Opens the vector source of a dataset (for update when asked and possible; `updatable`
 // tells which), and finds its OGR layer. Null when the source cannot be read.
+// The files of a shapefile as stat() saw them: per file (.shp, then each sidecar in upper and
+// lower case) whether it exists, its inode, size and modification time in nanoseconds.
+struct FileStamp {
+    std::array<std::array<long long, 4>, 9> files{};
+    long long newestNs = 0;
+    bool operator==(const FileStamp& o) const { return files == o.files; }
+};
+
 struct OpenedLayer {
     DatasetPtr ds;
     OGRLayer* layer = nullptr;
     bool updatable = false;
     // Per OGR field: a dBASE logical field ('L'), which GDAL reads as a one-character text.
     std::vector<bool> logical;
+    // A read-only shapefile's files just before it was opened, and when (system clock, ns);
+    // see keepOpened().
+    std::optional<FileStamp> stamp;
+    long long openedNs = 0;
 };
 // A read-only opening of a shapefile is taken over from the last reader that gave it back
 // with keepOpened() when the files are still those it opened (see keepOpened); its read
@@ -49,10 +62,11 @@ std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate);
 // Keeps a read-only opening of a shapefile for the next openLayer() of the same file, so that
 // adding a layer (found, its system read, drawn) opens the file once: each opening reads the
 // whole .shx and parses the .prj again. Kept only while the .shp, .shx, .dbf, .prj and .cpg
-// are the files it opened (inode, size and modification time), only for a few seconds, and
-// only when none of them had been modified just before the opening: file times advance by a
-// clock tick, so a write in the tick of an earlier one would not show. Other kinds of source
-// and openings for update are closed. A few files are kept at most.
+// are the files it opened (inode, size and modification time, as stat() saw them just before
+// the opening), only for a few seconds, and only when none of them had been modified just
+// before the opening: file times advance by a clock tick, so a write in the tick of an
+// earlier one would not show. Other kinds of source and openings for update are closed. A few
+// files are kept at most.
 void keepOpened(const GeoDataset& dataset, OpenedLayer&& opened);
 
 // True when the feature belongs to the dataset (the CAD kinds keep one kind of geometry).

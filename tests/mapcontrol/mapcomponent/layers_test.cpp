@@ -3,6 +3,7 @@
 // data, a DXF split by the CAD prefixes, an image placed by its world file, and the Natural
 // Earth shapefiles.
 #include "mapcomponent/dataconnection.h"
+#include "mapcomponent/gdalsupport.h"
 #include "mapcomponent/layers.h"
 
 #include "testsupport.h"
@@ -493,6 +494,25 @@ TEST_P(KeptOpening, NeverHidesAChangeOfTheFiles) {
     const ShapePtr shape = recs->field("Shape")->shape();
     ASSERT_NE(shape, nullptr);
     EXPECT_DOUBLE_EQ(shape->extent().left(), 90);
+}
+
+// A reader that held its opening while the files changed (and whose times were then set to
+// look settled) gives back a stale view of them: it is not kept for the next reader.
+TEST_F(PointLayer, AnOpeningHeldAcrossAChangeIsNotKept) {
+    const time_t settled = time(nullptr) - 60;
+    setFileTimes(mDir.path(), "pts", settled);
+    GeoDatasetPtr dataset = mConn.findGeoDataset("pts");
+    ASSERT_NE(dataset, nullptr);
+    auto held = detail::openLayer(*dataset, false);
+    ASSERT_TRUE(held);
+    OGREnvelope before;
+    ASSERT_EQ(held->layer->GetExtent(&before, TRUE), OGRERR_NONE);
+    EXPECT_DOUBLE_EQ(before.MaxX, 40);
+    moveFifthPoint(dataset->source());
+    setFileTimes(mDir.path(), "pts", settled + 1);
+    detail::keepOpened(*dataset, std::move(*held));
+    MapLayer after(dataset);
+    EXPECT_DOUBLE_EQ(after.extent().right(), 90);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KeptOpening, ::testing::Values(false, true), [](const auto& info) {
