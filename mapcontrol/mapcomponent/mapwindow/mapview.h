@@ -26,9 +26,9 @@
 // a copy of what decides the picture (layers, symbols, renderers, systems, extent) taken when
 // the drawing starts; the data kept of a layer is used by one thread at a time. A newer
 // drawing cancels an older one, which stops between features and whose picture is never
-// taken. Whatever reads or converts kept layer data on the calling thread (fullExtent, render)
-// first waits for the drawing under way. Everything else belongs to the thread that owns the
-// view.
+// taken. A long drawing offers what it has drawn so far (progressImage). Whatever reads or converts
+// kept layer data on the calling thread (fullExtent, render) first waits for the drawing under way.
+// Everything else belongs to the thread that owns the view.
 #pragma once
 
 #include "mapcomponent/coordsys.h"
