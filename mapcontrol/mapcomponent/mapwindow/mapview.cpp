@@ -1015,6 +1015,11 @@ bool MapView::startLayerImage() {
     if (!mPool) {
         mPool = std::make_unique<QThreadPool>();
         mPool->setMaxThreadCount(1); // one drawing at a time, in order
+        // The thread lives as long as the view, with the PROJ context GDAL keeps for it: a new
+        // thread's first conversion opens PROJ's database under a lock of PROJ's, and a child
+        // process started meanwhile (gpsbabel, a printer) would hang on that lock in PROJ's fork
+        // handler (PROJ before 9.5; Debian 12 has 9.1). Idle threads otherwise expire after 30 s.
+        mPool->setExpiryTimeout(-1);
     }
     QPointer<MapView> self(this);
     mPool->start([job, self] {
