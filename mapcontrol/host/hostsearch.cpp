@@ -41,11 +41,18 @@ void HostSearch::message(const QString& text, bool ok, const QString& title) {
                                        title);
 }
 
-bool HostSearch::withStore(const QString& title,
-                           const std::function<void(search::SearchStore&)>& body) {
+UserControl1* HostSearch::controlWithIncident(const QString& title) {
     UserControl1* control = mWindow.control();
     if (!control || !moduleState().IncidentConnection) {
         message(QStringLiteral("The incident database is not open."), false, title);
+        return nullptr;
+    }
+    return control;
+}
+
+bool HostSearch::withStore(const QString& title,
+                           const std::function<void(search::SearchStore&)>& body) {
+    if (!controlWithIncident(title)) {
         return false;
     }
     try {
@@ -80,9 +87,8 @@ bool HostSearch::withModel(
 }
 
 void HostSearch::showAssignments() {
-    UserControl1* control = mWindow.control();
-    if (!control || !moduleState().IncidentConnection) {
-        message(QStringLiteral("The incident database is not open."), false, kAssignmentsTitle);
+    UserControl1* control = controlWithIncident(kAssignmentsTitle);
+    if (!control) {
         return;
     }
     fenmap::showAssignments(
@@ -121,9 +127,8 @@ SearchStatusPrompts HostSearch::statusPrompts() {
 }
 
 void HostSearch::showStatus() {
-    UserControl1* control = mWindow.control();
-    if (!control || !moduleState().IncidentConnection) {
-        message(QStringLiteral("The incident database is not open."), false, kStatusTitle);
+    UserControl1* control = controlWithIncident(kStatusTitle);
+    if (!control) {
         return;
     }
     showSearchStatus(&mWindow, moduleState().IncidentConnection->location(), control->MissionID(),

@@ -18,6 +18,7 @@ class QWidget;
 namespace fenmap {
 
 class HostWindow;
+class UserControl1;
 
 // The values a Plan > "Areas show ..." entry chooses; nullopt for another command.
 std::optional<AreaValues> areaValuesOf(HostCommand command);
@@ -60,6 +61,9 @@ private:
         const std::function<search::AssignmentsModel::Answer(search::AssignmentsModel&)>& body,
         int* id = nullptr);
     void message(const QString& text, bool ok, const QString& title);
+    // The control, when it and the incident database are open; else null, and says so under
+    // `title`.
+    UserControl1* controlWithIncident(const QString& title);
     SearchStatusPrompts statusPrompts();
 
     HostWindow& mWindow;
