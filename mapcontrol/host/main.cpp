@@ -32,9 +32,11 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <proj.h>
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -82,6 +84,21 @@ void prepareStartConversions(const QString& systemText) {
     CoordSys::prepareConversion(*map, *storage);
 }
 
+// Held while the warm-up thread opens PROJ's database or searches it. A fork waits for it
+// (pthread_atfork below): PROJ before 9.5 takes a lock of its own while a context opens the
+// database, and a child forked meanwhile (Qt's D-Bus connection starts dbus-launch while the
+// application is made, when no session bus is known) would wait for that lock for ever in
+// PROJ's fork handler, and the window with it.
+std::mutex& projWarmUpLock() {
+    static std::mutex m;
+    return m;
+}
+
+void holdForksDuringProjWarmUp() {
+    pthread_atfork([] { projWarmUpLock().lock(); }, [] { projWarmUpLock().unlock(); },
+                   [] { projWarmUpLock().unlock(); });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,19 +110,24 @@ int main(int argc, char** argv) {
     clock.start();
     // The first opening of the PROJ database in a process costs tens of milliseconds; done on
     // the second core while the window, the control and the session are made, the first
-    // drawing's conversions find it ready. It comes first, before Qt starts: PROJ holds a lock
-    // while it opens the database, and a child forked meanwhile (Qt's D-Bus connection starts
-    // dbus-launch when no session bus is known) waits for that lock for ever in PROJ's fork
-    // handler, and the window with it. GDAL's drivers are registered next (about 10 ms),
+    // drawing's conversions find it ready. Forks wait while it works with PROJ (see
+    // projWarmUpLock). GDAL's drivers are registered next (about 10 ms),
     // before the session's first layer needs them, and then the conversions of the session's
     // system are set up, once the settings tell which it is.
     std::promise<QString> startSystem;
+    holdForksDuringProjWarmUp();
     std::thread projWarmUp([system = startSystem.get_future()]() mutable {
-        PJ_CONTEXT* context = proj_context_create();
-        proj_destroy(proj_create(context, "EPSG:4326"));
-        proj_context_destroy(context);
-        detail::ensureGdal();
-        prepareStartConversions(system.get());
+        {
+            const std::lock_guard<std::mutex> hold(projWarmUpLock());
+            PJ_CONTEXT* context = proj_context_create();
+            proj_destroy(proj_create(context, "EPSG:4326"));
+            proj_context_destroy(context);
+            detail::ensureGdal();
+        }
+        // Not held while waiting: the main thread may fork before it tells the system.
+        const QString systemText = system.get();
+        const std::lock_guard<std::mutex> hold(projWarmUpLock());
+        prepareStartConversions(systemText);
     });
     const auto joined = qScopeGuard([&projWarmUp] { projWarmUp.join(); });
     bool startSystemGiven = false;
