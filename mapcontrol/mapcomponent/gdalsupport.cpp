@@ -306,6 +306,15 @@ std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate) 
         return std::nullopt;
     }
     if (dataset.kind() == DatasetKind::Shapefile) {
+        // The driver reads the .prj when the first feature is read and looks it up in PROJ's
+        // database, some 5 ms for every opening. Readers here never use the system the driver
+        // gives the geometries (MapLayer makes the layer's own once per .prj text), so it is read
+        // now without the look-up.
+        const CPLString before = CPLGetThreadLocalConfigOption("USE_OSR_FIND_MATCHES", "");
+        CPLSetThreadLocalConfigOption("USE_OSR_FIND_MATCHES", "NO");
+        opened.layer->GetSpatialRef();
+        CPLSetThreadLocalConfigOption("USE_OSR_FIND_MATCHES",
+                                      before.empty() ? nullptr : before.c_str());
         const QFileInfo shp(dataset.source());
         const QString dbf = shp.path() + "/" + shp.completeBaseName() + ".dbf";
         const QStringList logical = dbaseLogicalFields(

@@ -6,10 +6,13 @@
 #include "mapcomponent/recordsetimpl.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 
 namespace fenmap {
 
@@ -30,6 +33,65 @@ void MapLayer::setGeoDataset(GeoDatasetPtr dataset) {
     refresh();
 }
 
+namespace {
+
+// A shapefile's system comes from its .prj alone, and making it is slow: the driver looks the
+// text up in PROJ's database and CoordSys names it again, some 10 ms in all. A mission opens
+// each of its layers several times while it loads, all with the same few .prj texts, so the
+// systems made are kept by text. The driver reads "name.prj", else "name.PRJ".
+std::optional<QByteArray> prjText(const GeoDataset& ds) {
+    const QString shp = ds.source();
+    if (!shp.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    const QString base = shp.left(shp.size() - 4);
+    for (const char* suffix : {".prj", ".PRJ"}) {
+        QFile file(base + QLatin1String(suffix));
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 20)) {
+                return std::nullopt;
+            }
+            return file.readAll();
+        }
+    }
+    return std::nullopt;
+}
+
+// The system of a .prj's text, made as the shapefile driver makes it: ESRI WKT (or the keyword
+// form of older files), then the best match in PROJ's database, so that a file that spells out
+// "GCS_North_American_1983" is known as EPSG 4269 with its official name.
+CoordSysPtr systemOfPrj(QByteArray text) {
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        text.remove(0, 3);
+    }
+    // Lines as CPLReadLine splits them: the end of the file ends the last line.
+    QList<QByteArray> split = text.replace("\r\n", "\n").replace('\r', '\n').split('\n');
+    if (!split.isEmpty() && split.back().isEmpty()) {
+        split.removeLast();
+    }
+    CPLStringList lines;
+    for (const QByteArray& line : split) {
+        lines.AddString(line.constData());
+    }
+    QuietErrors quiet;
+    OGRSpatialReference srs;
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (lines.empty() || srs.importFromESRI(lines.List()) != OGRERR_NONE) {
+        return nullptr;
+    }
+    OGRSpatialReference* match = srs.FindBestMatch();
+    CoordSysPtr cs = CoordSys::fromOgr(match ? match : &srs);
+    if (match) {
+        match->Release();
+    }
+    return cs;
+}
+
+std::mutex gPrjSystemsMutex;
+std::map<QByteArray, CoordSysPtr> gPrjSystems;
+
+} // namespace
+
 void MapLayer::refresh() {
     mValid = false;
     mCoordSys.reset();
@@ -44,8 +106,23 @@ void MapLayer::refresh() {
     if (mName.isEmpty()) {
         mName = mDataset->name();
     }
-    QuietErrors quiet;
-    if (const OGRSpatialReference* srs = opened->layer->GetSpatialRef()) {
+    if (mDataset->kind() == DatasetKind::Shapefile) {
+        if (const std::optional<QByteArray> prj = prjText(*mDataset)) {
+            std::unique_lock lock(gPrjSystemsMutex);
+            if (auto it = gPrjSystems.find(*prj); it != gPrjSystems.end()) {
+                mCoordSys = it->second;
+            } else {
+                lock.unlock();
+                mCoordSys = systemOfPrj(*prj);
+                lock.lock();
+                if (gPrjSystems.size() >= 64) {
+                    gPrjSystems.clear();
+                }
+                gPrjSystems.emplace(*prj, mCoordSys);
+            }
+        }
+    } else if (const OGRSpatialReference* srs = opened->layer->GetSpatialRef()) {
+        QuietErrors quiet;
         mCoordSys = CoordSys::fromOgr(srs);
     }
     detail::keepOpened(*mDataset, std::move(*opened));

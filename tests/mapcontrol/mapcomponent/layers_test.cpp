@@ -515,6 +515,73 @@ TEST_F(PointLayer, AnOpeningHeldAcrossAChangeIsNotKept) {
     EXPECT_DOUBLE_EQ(after.extent().right(), 90);
 }
 
+// A shapefile layer's system is made once per .prj text rather than by the driver on every
+// opening; it must be what the driver gives, and a .prj rewritten with another system must give
+// the new one. The reference is GDAL's own reading of each file, opened afresh.
+TEST_F(PointLayer, SystemOfEachPrjTextIsTheDrivers) {
+    QFile shared(sharedData("prj/wgs84_utm34n_esri.prj"));
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    const QByteArray utm34 = shared.readAll().trimmed();
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool none; // the driver finds no system in it
+    } cases[] = {
+        {"ESRI NAD83 geographic",
+         R"(GEOGCS["GCS_North_American_1983",DATUM["D_North_American_1983",SPHEROID["GRS_1980",)"
+         R"(6378137.0,298.257222101]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])",
+         false},
+        {"ESRI UTM 34N with a byte-order mark, CR LF and a final line end",
+         "\xEF\xBB\xBF" + utm34 + "\r\n",
+         false},
+        {"OGC WKT of NAD27 UTM 11N with its authority",
+         CoordSys::projected(26711)->toEsriWkt().toUtf8(), false},
+        {"ArcInfo keyword form",
+         "Projection    UTM\nZone          10\nDatum         NAD83\nZunits        NO\n"
+         "Units         METERS\nSpheroid      GRS1980\nXshift        0.0\nYshift        0.0\n"
+         "Parameters\n",
+         false},
+        {"a custom Lambert that matches no code",
+         R"(PROJCS["Valley_Lambert",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID[)"
+         R"("WGS_1984",6378137.0,298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",)"
+         R"(0.0174532925199433]],PROJECTION["Lambert_Conformal_Conic"],PARAMETER[)"
+         R"("False_Easting",123456.0],PARAMETER["False_Northing",0.0],PARAMETER[)"
+         R"("Central_Meridian",-121.3],PARAMETER["Standard_Parallel_1",38.1],PARAMETER[)"
+         R"("Standard_Parallel_2",39.7],PARAMETER["Latitude_Of_Origin",37.5],UNIT["Meter",1.0]])",
+         false},
+        {"not a system", "this is no projection file\n", true},
+    };
+    const QString prj = mDir.filePath("pts.prj");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(prj);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+
+        GDALDatasetH ds = GDALOpenEx(mDataset->source().toUtf8().constData(),
+                                     GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        ASSERT_NE(ds, nullptr);
+        const OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(GDALDatasetGetLayer(ds, 0));
+        const CoordSysPtr driver = srs ? CoordSys::fromOgr(srs) : nullptr;
+        GDALClose(ds);
+        ASSERT_EQ(driver == nullptr, c.none);
+
+        for (int round = 0; round < 2; ++round) { // the second is made from what was kept
+            const CoordSysPtr ours = MapLayer(mConn.findGeoDataset("pts")).coordinateSystem();
+            if (c.none) {
+                EXPECT_EQ(ours, nullptr);
+                continue;
+            }
+            ASSERT_NE(ours, nullptr);
+            EXPECT_EQ(ours->name().toStdString(), driver->name().toStdString());
+            EXPECT_EQ(ours->typeCode(), driver->typeCode());
+            EXPECT_EQ(ours->toWkt().toStdString(), driver->toWkt().toStdString());
+            EXPECT_EQ(ours->toEsriWkt().toStdString(), driver->toEsriWkt().toStdString());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, KeptOpening, ::testing::Values(false, true), [](const auto& info) {
     return std::string(info.param ? "ReplacedBySameSizesAndTimes" : "ChangedInPlace");
 });
