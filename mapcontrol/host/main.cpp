@@ -19,6 +19,7 @@
 #include "host/scripthost.h"
 #include "host/session.h"
 #include "mapcomponent/gdalsupport.h"
+#include "mapcomponent/mapwindow/layercache.h"
 #include "mission/modulestate.h"
 
 #include <QApplication>
@@ -68,10 +69,12 @@ qint64 processAgeMs() {
 }
 
 // Sets up, for the process, the conversions the start makes with the session's system
-// (`systemText` as the session keeps it): the mission's objects from the storage system into
-// the map's, and the status bar's readout from the map's into the first UTM system and the
-// storage system. Each is a search of PROJ's database of tens of milliseconds; made here, the
-// window's thread finds them ready (or waits for the one under way instead of searching too).
+// (`systemText` as the session keeps it), in the order the start needs them: the mission's
+// objects from the storage system into the map's and back, the drawing of the layers, and the
+// status bar's readout from the map's into the first UTM system. Each is a search of PROJ's
+// database of tens of milliseconds (the way back a copy of the way there); made here, the
+// window's and the drawing's threads find them ready (or wait for the one under way instead of
+// searching too).
 void prepareStartConversions(const QString& systemText) {
     const CoordSysPtr map = coordSysFromText(systemText);
     const CoordSysPtr storage = CoordSys::geographic(kStorageCode);
@@ -79,9 +82,13 @@ void prepareStartConversions(const QString& systemText) {
     if (!map || !storage)
         return;
     CoordSys::prepareConversion(*storage, *map);
+    CoordSys::prepareConversion(*map, *storage);
+    // The drawing's own conversions, of the mission's layers and of the world's (WGS 84).
+    detail::prepareLayerConversion(storage, map);
+    detail::prepareLayerConversion(CoordSys::geographic(4326), map);
+    // The readout's is needed only once the pointer moves over the map.
     if (utm)
         CoordSys::prepareConversion(*map, *utm);
-    CoordSys::prepareConversion(*map, *storage);
 }
 
 // Held while the warm-up thread opens PROJ's database or searches it. A fork waits for it

@@ -313,6 +313,10 @@ QStringList entryTexts(const std::vector<CoordSys::Entry>& entries) {
 // which may have ended since, and copying does not use that context. It is never destroyed
 // for the same reason. A handful of pairs meet in a session; past kMaxShared new pairs are
 // set up per thread as before.
+QString transformKey(const CoordSys& from, const CoordSys& to) {
+    return from.toWkt() + QChar(0) + to.toWkt();
+}
+
 class SharedTransforms {
 public:
     static SharedTransforms& instance() {
@@ -331,6 +335,18 @@ public:
             if (mEntries.size() >= kMaxShared) {
                 lock.unlock();
                 return copy ? create(from, to) : nullptr;
+            }
+            // The way back of a pair already set up is its operation run backwards: a copy of
+            // a millisecond where a search of the database costs tens (the host's start sets
+            // up the map's system to and from the storage system).
+            const auto back = mEntries.find(transformKey(to, from));
+            if (back != mEntries.end() && back->second.ready && back->second.first) {
+                std::unique_ptr<OGRCoordinateTransformation> made(back->second.first->GetInverse());
+                if (made) {
+                    it = mEntries.emplace(key, Entry{true, made.release()}).first;
+                    return std::unique_ptr<OGRCoordinateTransformation>(
+                        copy ? it->second.first->Clone() : nullptr);
+                }
             }
             it = mEntries.emplace(key, Entry{}).first;
             lock.unlock();
@@ -373,10 +389,6 @@ private:
     std::condition_variable mReady;
     std::map<QString, Entry> mEntries;
 };
-
-QString transformKey(const CoordSys& from, const CoordSys& to) {
-    return from.toWkt() + QChar(0) + to.toWkt();
-}
 
 class TransformCache {
 public:

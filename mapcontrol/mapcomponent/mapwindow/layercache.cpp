@@ -690,6 +690,10 @@ const Column* LayerPiece::column(const QString& field) const {
 // ---------------------------------------------------------------------------------------------
 // VectorCache
 
+void prepareLayerConversion(const CoordSysPtr& from, const CoordSysPtr& to) {
+    const Converter made(from, to);
+}
+
 VectorCache::VectorCache() = default;
 VectorCache::~VectorCache() = default;
 

@@ -82,6 +82,11 @@ private:
 };
 using PiecePtr = std::shared_ptr<const LayerPiece>;
 
+// Makes the operation that converts layers from `from` into `to` (searched in PROJ's database
+// once for the process, tens of milliseconds), so that the first drawing in that pair finds it
+// made. Nothing for a null system or the same one on both sides.
+void prepareLayerConversion(const CoordSysPtr& from, const CoordSysPtr& to);
+
 class VectorCache {
 public:
     VectorCache();

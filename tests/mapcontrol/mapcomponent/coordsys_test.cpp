@@ -373,6 +373,39 @@ TEST(CoordSysConversion, PairsSetUpOnceConvertInEveryThread) {
     }
 }
 
+// The way back of a pair already set up is that pair's operation run backwards, not a search of
+// its own; it must give what PROJ's own search for the way back gives, datum shifts included
+// (NAD27 has alternatives by area: the United States' and Canada's grids, or none).
+TEST(CoordSysConversion, TheWayBackOfAPairAgreesWithCs2cs) {
+    REQUIRE_TOOL("cs2cs");
+    const struct {
+        Authority from, to;
+        std::pair<double, double> there; // a place in `to`
+    } cases[] = {
+        {{"EPSG", 4326}, {"EPSG", 32610}, {552000.0, 4180000.0}},
+        {{"EPSG", 32610}, {"EPSG", 32210}, {551990.0, 4179950.0}},
+        {{"EPSG", 4267}, {"EPSG", 4326}, {-121.3, 38.6}},
+        {{"EPSG", 4267}, {"EPSG", 4326}, {-79.4, 43.7}},
+        {{"EPSG", 4267}, {"EPSG", 4326}, {-157.8, 21.3}},
+        {{"EPSG", 26910}, {"EPSG", 32610}, {552000.0, 4180000.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from.code) + " -> " + std::to_string(c.to.code) + " at " +
+                     std::to_string(c.there.first));
+        const CoordSysPtr from = CoordSys::fromCode(c.from.code);
+        const CoordSysPtr to = CoordSys::fromCode(c.to.code);
+        ASSERT_TRUE(from && to);
+        CoordSys::prepareConversion(*from, *to);
+        const PointPtr back = from->convertPoint(Point(c.there.first, c.there.second), *to);
+        const auto expected =
+            cs2cs(c.to, c.from, {c.there}, !to->isProjected(), !from->isProjected());
+        ASSERT_TRUE(back && expected && expected->size() == 1);
+        const double tolerance = from->isProjected() ? 1e-3 : 1e-8; // 1 mm
+        EXPECT_NEAR(back->x(), expected->front().first, tolerance);
+        EXPECT_NEAR(back->y(), expected->front().second, tolerance);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ellipsoids and datum shifts against published values
 //
