@@ -3,6 +3,7 @@
 #include "mapcomponent/mapwindow/geometrydraw.h"
 
 #include "mapcomponent/gdalsupport.h"
+#include "mapcomponent/mapwindow/thinlines.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -196,13 +197,17 @@ void PathBuilder::polygon(QPainter& p, const DeviceTransform& t, const std::vect
 void PathBuilder::polylines(QPainter& p, const DeviceTransform& t, const std::vector<double>& xs,
                             const std::vector<double>& ys, const std::vector<std::uint32_t>& parts,
                             std::uint32_t firstPart, std::uint32_t partCount, const QRectF& guard) {
+    const ThinLineTarget thin = thinLineTarget(p);
+    const QRgb thinColour = thin ? qPremultiply(p.pen().color().rgba()) : 0;
     for (std::uint32_t part = firstPart; part < firstPart + partCount; ++part) {
         const std::uint32_t from = parts[part], to = parts[part + 1];
         transform(t, xs.data() + from, ys.data() + from, to - from, mRing);
         if (mRing.size() < 2) {
             continue;
         }
-        if (guard.contains(mRing.boundingRect())) {
+        if (thin) {
+            drawThinPolyline(thin, mRing, thinColour); // clips to the image itself
+        } else if (guard.contains(mRing.boundingRect())) {
             p.drawPolyline(mRing);
         } else {
             for (const QPolygonF& piece : clipPolyline(mRing, guard)) {
