@@ -62,7 +62,8 @@ class Raster {
 public:
     Raster(QImage& image, const QRect& area, std::uint32_t colour)
         : mBits(const_cast<uchar*>(image.constBits())), // the data the painter draws on
-          mStride(image.bytesPerLine()), mArea(area), mColour(colour) {}
+          mStride(image.bytesPerLine()), mArea(area), mLeft(area.left()), mTop(area.top()),
+          mRight(area.right()), mBottom(area.bottom()), mColour(colour) {}
 
     // The segment's pixels along its major axis from its start up to its end, the end's own
     // step included only when `last` (the next segment starts there).
@@ -74,7 +75,10 @@ public:
         x1 -= left;
         y0 -= top;
         y1 -= top;
-        if (!clip(x0, y0, x1, y1, mArea.width(), mArea.height())) {
+        const double w = mArea.width(), h = mArea.height();
+        const bool inside = x0 >= 0 && x0 <= w && x1 >= 0 && x1 <= w && y0 >= 0 && y0 <= h &&
+                            y1 >= 0 && y1 <= h;
+        if (!inside && !clip(x0, y0, x1, y1, w, h)) {
             return;
         }
         // Pixel centres at half-integers.
@@ -93,35 +97,53 @@ public:
 private:
     // Steps `a` from a0 towards a1 by whole pixels; the minor coordinate is b0 + (a - a0) * g.
     void run(double a0, double b0, double a1, double g, bool last, bool xMajor) {
-        const int from = static_cast<int>(std::lround(a0));
-        const int to = static_cast<int>(std::lround(a1));
+        // Nearest pixel (the points are within the area's size here, so no overflow).
+        int from = static_cast<int>(std::floor(a0 + 0.5));
+        const int to = static_cast<int>(std::floor(a1 + 0.5));
         const int step = to >= from ? 1 : -1;
-        const int end = last ? to + step : to;
-        for (int a = from; a != end; a += step) {
-            const double b = b0 + (a - a0) * g;
+        int end = last ? to + step : to;
+        // The steps inside the area along the major axis (the clip leaves at most one outside
+        // at each end).
+        const int lo = xMajor ? mLeft : mTop;
+        const int hi = xMajor ? mRight : mBottom; // inclusive
+        if (step > 0) {
+            from = std::max(from, lo);
+            end = std::min(end, hi + 1);
+            if (from >= end) {
+                return;
+            }
+        } else {
+            from = std::min(from, hi);
+            end = std::max(end, lo - 1);
+            if (from <= end) {
+                return;
+            }
+        }
+        const int blo = xMajor ? mTop : mLeft;
+        const int bhi = xMajor ? mBottom : mRight;
+        const double db = g * step;
+        double b = b0 + (from - a0) * g;
+        for (int a = from; a != end; a += step, b += db) {
             const double fb = std::floor(b);
             const int ib = static_cast<int>(fb);
             const auto far = static_cast<std::uint32_t>((b - fb) * 256.0 + 0.5);
-            if (xMajor) {
-                put(a, ib, 256 - far);
-                put(a, ib + 1, far);
-            } else {
-                put(ib, a, 256 - far);
-                put(ib + 1, a, far);
+            if (ib >= blo && ib <= bhi && far < 256) {
+                put(xMajor ? a : ib, xMajor ? ib : a, 256 - far);
+            }
+            if (ib + 1 >= blo && ib + 1 <= bhi && far > 0) {
+                put(xMajor ? a : ib + 1, xMajor ? ib + 1 : a, far);
             }
         }
     }
 
     void put(int x, int y, std::uint32_t cover) {
-        if (cover == 0 || !mArea.contains(x, y)) {
-            return;
-        }
         blend(reinterpret_cast<std::uint32_t*>(mBits + y * mStride) + x, mColour, cover);
     }
 
     uchar* mBits;
     qsizetype mStride;
     QRect mArea;
+    int mLeft, mTop, mRight, mBottom; // of the area, inclusive
     std::uint32_t mColour;
 };
 
