@@ -331,6 +331,33 @@ std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate) 
     return opened;
 }
 
+CoordSysPtr systemOfPrjText(QByteArray text) {
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        text.remove(0, 3);
+    }
+    // Lines as CPLReadLine splits them: the end of the file ends the last line.
+    QList<QByteArray> split = text.replace("\r\n", "\n").replace('\r', '\n').split('\n');
+    if (!split.isEmpty() && split.back().isEmpty()) {
+        split.removeLast();
+    }
+    CPLStringList lines;
+    for (const QByteArray& line : split) {
+        lines.AddString(line.constData());
+    }
+    QuietErrors quiet;
+    OGRSpatialReference srs;
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (lines.empty() || srs.importFromESRI(lines.List()) != OGRERR_NONE) {
+        return nullptr;
+    }
+    OGRSpatialReference* match = srs.FindBestMatch();
+    CoordSysPtr cs = CoordSys::fromOgr(match ? match : &srs);
+    if (match) {
+        match->Release();
+    }
+    return cs;
+}
+
 bool acceptsFeature(const GeoDataset& dataset, const OGRFeature& feature) {
     const DatasetKind kind = dataset.kind();
     if (kind == DatasetKind::Shapefile || kind == DatasetKind::Coverage) {

@@ -1,6 +1,7 @@
 // Internal: GDAL/OGR helpers shared by the connection, layer and record set code.
 #pragma once
 
+#include "mapcomponent/coordsys.h"
 #include "mapcomponent/dataconnection.h"
 #include "mapcomponent/records.h"
 #include "mapcomponent/shapes.h"
@@ -68,6 +69,12 @@ std::optional<OpenedLayer> openLayer(const GeoDataset& dataset, bool forUpdate);
 // earlier one would not show. Other kinds of source and openings for update are closed. A few
 // files are kept at most.
 void keepOpened(const GeoDataset& dataset, OpenedLayer&& opened);
+
+// The system a shapefile's .prj `text` gives, made as the shapefile driver makes it: ESRI WKT
+// (or the keyword form of older files), then the best match in PROJ's database, so that a file
+// that spells out "GCS_North_American_1983" is known as EPSG 4269 with its official name. Null
+// when the text gives none.
+CoordSysPtr systemOfPrjText(QByteArray text);
 
 // True when the feature belongs to the dataset (the CAD kinds keep one kind of geometry).
 bool acceptsFeature(const GeoDataset& dataset, const OGRFeature& feature);

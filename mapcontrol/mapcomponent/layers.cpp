@@ -57,36 +57,6 @@ std::optional<QByteArray> prjText(const GeoDataset& ds) {
     return std::nullopt;
 }
 
-// The system of a .prj's text, made as the shapefile driver makes it: ESRI WKT (or the keyword
-// form of older files), then the best match in PROJ's database, so that a file that spells out
-// "GCS_North_American_1983" is known as EPSG 4269 with its official name.
-CoordSysPtr systemOfPrj(QByteArray text) {
-    if (text.startsWith("\xEF\xBB\xBF")) {
-        text.remove(0, 3);
-    }
-    // Lines as CPLReadLine splits them: the end of the file ends the last line.
-    QList<QByteArray> split = text.replace("\r\n", "\n").replace('\r', '\n').split('\n');
-    if (!split.isEmpty() && split.back().isEmpty()) {
-        split.removeLast();
-    }
-    CPLStringList lines;
-    for (const QByteArray& line : split) {
-        lines.AddString(line.constData());
-    }
-    QuietErrors quiet;
-    OGRSpatialReference srs;
-    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (lines.empty() || srs.importFromESRI(lines.List()) != OGRERR_NONE) {
-        return nullptr;
-    }
-    OGRSpatialReference* match = srs.FindBestMatch();
-    CoordSysPtr cs = CoordSys::fromOgr(match ? match : &srs);
-    if (match) {
-        match->Release();
-    }
-    return cs;
-}
-
 std::mutex gPrjSystemsMutex;
 std::map<QByteArray, CoordSysPtr> gPrjSystems;
 
@@ -113,7 +83,7 @@ void MapLayer::refresh() {
                 mCoordSys = it->second;
             } else {
                 lock.unlock();
-                mCoordSys = systemOfPrj(*prj);
+                mCoordSys = detail::systemOfPrjText(*prj);
                 lock.lock();
                 if (gPrjSystems.size() >= 64) {
                     gPrjSystems.clear();
