@@ -301,6 +301,11 @@ QStringList entryTexts(const std::vector<CoordSys::Entry>& entries) {
     return texts;
 }
 
+// The key of a pair of systems in the caches below.
+QString transformKey(const CoordSys& from, const CoordSys& to) {
+    return from.toWkt() + QChar(0) + to.toWkt();
+}
+
 // Transformations are costly to set up: PROJ searches its database for the best operation,
 // tens of milliseconds for a pair across datums (storage system to UTM: 40 to 80 ms here),
 // and a thread's PROJ context keeps nothing that another thread could use. So each pair is
@@ -312,11 +317,8 @@ QStringList entryTexts(const std::vector<CoordSys::Entry>& entries) {
 // under the lock, never to convert: it belongs to the PROJ context of the thread that made it,
 // which may have ended since, and copying does not use that context. It is never destroyed
 // for the same reason. A handful of pairs meet in a session; past kMaxShared new pairs are
-// set up per thread as before.
-QString transformKey(const CoordSys& from, const CoordSys& to) {
-    return from.toWkt() + QChar(0) + to.toWkt();
-}
-
+// set up per thread as before. The way back of a pair set up already is a copy of it run
+// backwards (OGR's GetInverse), not a search of its own.
 class SharedTransforms {
 public:
     static SharedTransforms& instance() {

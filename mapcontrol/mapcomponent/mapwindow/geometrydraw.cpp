@@ -206,7 +206,7 @@ void PathBuilder::polylines(QPainter& p, const DeviceTransform& t, const std::ve
             continue;
         }
         if (thin) {
-            drawThinPolyline(thin, mRing, thinColour); // clips to the image itself
+            drawThinPolyline(thin, mRing, thinColour); // clips to the target's areas itself
         } else if (guard.contains(mRing.boundingRect())) {
             p.drawPolyline(mRing);
         } else {

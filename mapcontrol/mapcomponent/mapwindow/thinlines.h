@@ -3,7 +3,7 @@
 // Qt's raster engine draws an antialiased one-pixel line through its general span blender, one
 // call per pixel; a big line layer (contours, trails, parcels: thousands of lines in view)
 // spends most of its drawing there. For the common case, a solid one-pixel pen on the layer
-// image with nothing else set on the painter, the lines are drawn here, at about a third of the
+// image with nothing else set on the painter, the lines are drawn here, at about a quarter of the
 // cost, with the same look: at each step along the line's major axis its centre falls between
 // two pixel centres of the minor axis, which share the pen's colour by their distance to it.
 #pragma once
