@@ -3,6 +3,7 @@
 #include "mapcomponent/mapwindow/layercache.h"
 
 #include "mapcomponent/gdalsupport.h"
+#include "mapcomponent/mapwindow/shaperecords.h"
 #include "mapcomponent/recordsetimpl.h"
 
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace fenmap::detail {
@@ -53,6 +56,17 @@ Rectangle intersection(const Rectangle& a, const Rectangle& b) {
 
 Rectangle grown(const Rectangle& r, double dx, double dy) {
     return Rectangle(r.left() - dx, r.top() + dy, r.right() + dx, r.bottom() - dy);
+}
+
+// Whether a geometry's envelope meets `window` (layer system); never for no geometry.
+bool meetsWindow(const OGRGeometry* g, const Rectangle& window) {
+    if (!g || g->IsEmpty()) {
+        return false;
+    }
+    OGREnvelope e;
+    g->getEnvelope(&e);
+    return e.MinX <= window.right() && window.left() <= e.MaxX && e.MinY <= window.top() &&
+           window.bottom() <= e.MaxY;
 }
 
 // The parts of `r` outside `hole` (up to four strips).
@@ -537,6 +551,9 @@ struct VectorCache::Source {
     bool fastFilter = false; // the source has a spatial index of its own
     bool indexTried = false;
     std::vector<float> boxes; // in-memory index: per feature id its extent (layer system)
+    bool recordsTried = false;
+    std::unique_ptr<ShapeRecords> records;       // a shapefile's records read past OGR, when it can
+    std::unique_ptr<ShapeRecords> helperRecords; // the same files, for a second reading thread
     std::unique_ptr<Converter> toMap;
     Rectangle layerExtent; // layer system
 };
@@ -959,6 +976,22 @@ bool VectorCache::readLocked(const Rectangle& window, bool whole) {
     std::vector<double> z;
     Reader reader{piece->mX, piece->mY, z, piece->mPartStart};
 
+    // The z statistics of the feature whose points start at `firstPoint`, and the feature kept.
+    auto keep = [&](CachedFeature& cf, std::size_t firstPoint, const std::vector<double>& zs) {
+        cf.partCount = static_cast<std::uint32_t>(piece->mPartStart.size() - 1) - cf.firstPart;
+        double zMin = kNaN, zMax = kNaN, zSum = 0;
+        for (const double v : zs) {
+            zMin = std::isnan(zMin) ? v : std::min(zMin, v);
+            zMax = std::isnan(zMax) ? v : std::max(zMax, v);
+            zSum += v;
+        }
+        cf.zMin = zMin;
+        cf.zMax = zMax;
+        cf.zMean = piece->mX.size() > firstPoint
+                       ? zSum / static_cast<double>(piece->mX.size() - firstPoint)
+                       : kNaN;
+        piece->mFeatures.push_back(cf);
+    };
     auto take = [&](OGRFeature& f) {
         const qint64 fid = f.GetFID();
         if (!acceptsFeature(dataset, f) || mFids.count(fid)) {
@@ -973,23 +1006,60 @@ bool VectorCache::readLocked(const Rectangle& window, bool whole) {
         reader.base = firstPoint;
         z.clear();
         reader.geometry(f.GetGeometryRef());
-        cf.partCount = static_cast<std::uint32_t>(piece->mPartStart.size() - 1) - cf.firstPart;
-        double zMin = kNaN, zMax = kNaN, zSum = 0;
-        for (const double v : z) {
-            zMin = std::isnan(zMin) ? v : std::min(zMin, v);
-            zMax = std::isnan(zMax) ? v : std::max(zMax, v);
-            zSum += v;
+        keep(cf, firstPoint, z);
+    };
+    // Feature `fid` of a shapefile, read past OGR when it can be; OGR's reading otherwise.
+    // In a window (`whole` false), as OGR's filter: no null shapes, no records whose box
+    // misses the window.
+    auto takeShape = [&](qint64 fid, ShapeRecords::Read result, const ShapeGeometry& shape) {
+        switch (result) {
+        case ShapeRecords::Read::Deleted:
+            return;
+        case ShapeRecords::Read::Unreadable: {
+            std::unique_ptr<OGRFeature> f(ogr->GetFeature(static_cast<GIntBig>(fid)));
+            if (f && (whole || meetsWindow(f->GetGeometryRef(), window))) {
+                take(*f);
+            }
+            return;
         }
-        cf.zMin = zMin;
-        cf.zMax = zMax;
-        cf.zMean = piece->mX.size() > firstPoint
-                       ? zSum / static_cast<double>(piece->mX.size() - firstPoint)
-                       : kNaN;
-        piece->mFeatures.push_back(cf);
+        case ShapeRecords::Read::Ok:
+            break;
+        }
+        if (!whole && (shape.null || shape.minX > window.right() || window.left() > shape.maxX ||
+                       shape.minY > window.top() || window.bottom() > shape.maxY)) {
+            return;
+        }
+        ++mRead;
+        mFids.insert(fid);
+        CachedFeature cf;
+        cf.fid = fid;
+        cf.firstPart = static_cast<std::uint32_t>(piece->mPartStart.size() - 1);
+        const std::size_t firstPoint = piece->mX.size();
+        piece->mX.insert(piece->mX.end(), shape.x.begin(), shape.x.end());
+        piece->mY.insert(piece->mY.end(), shape.y.begin(), shape.y.end());
+        for (const std::uint32_t end : shape.partEnd) {
+            piece->mPartStart.push_back(static_cast<std::uint32_t>(firstPoint + end));
+        }
+        keep(cf, firstPoint, shape.z);
+    };
+    ShapeGeometry shape;
+    auto takeRecord = [&](qint64 fid) {
+        if (!mFids.count(fid)) {
+            takeShape(fid, src.records->read(fid, shape), shape);
+        }
     };
 
+    if (!src.recordsTried && dataset.kind() == DatasetKind::Shapefile) {
+        src.recordsTried = true;
+        src.records = ShapeRecords::open(dataset.source());
+    }
+    std::vector<std::int32_t> candidates;
+    const bool indexed = !whole && src.records &&
+                         src.records->candidates(window.left(), window.bottom(), window.right(),
+                                                 window.top(), candidates);
     // A shapefile without an index of its own gets one in memory, from its headers.
-    if (!whole && !src.fastFilter && !src.indexTried && dataset.kind() == DatasetKind::Shapefile &&
+    if (!whole && !indexed && !src.fastFilter && !src.indexTried &&
+        dataset.kind() == DatasetKind::Shapefile &&
         dataset.source().endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
         src.indexTried = true;
         if (!readShapefileBoxes(dataset.source(), src.boxes)) {
@@ -1012,8 +1082,52 @@ bool VectorCache::readLocked(const Rectangle& window, bool whole) {
             piece->mX.reserve(points);
             piece->mY.reserve(points);
         }
-        for (auto& f : *ogr) {
-            take(*f);
+        if (src.records) {
+            src.records->setSequential(true);
+            for (std::int64_t id = 0; id < src.records->count(); ++id) {
+                takeRecord(id);
+            }
+            src.records->setSequential(false);
+        } else {
+            for (auto& f : *ogr) {
+                take(*f);
+            }
+        }
+    } else if (indexed) {
+        std::erase_if(candidates, [&](std::int32_t id) { return mFids.count(id) != 0; });
+        // Many records: the second half is read on a thread of its own, through files of its
+        // own, while this one reads the first (each record is a read of its own, mostly
+        // waiting on the system).
+        std::size_t half = candidates.size();
+        std::vector<std::pair<ShapeRecords::Read, ShapeGeometry>> second;
+        std::thread helper;
+        if (candidates.size() >= 128) {
+            if (!src.helperRecords) {
+                src.helperRecords = ShapeRecords::open(dataset.source());
+            }
+            if (src.helperRecords) {
+                half = candidates.size() / 2;
+                second.resize(candidates.size() - half);
+                try {
+                    helper = std::thread([&] {
+                        for (std::size_t i = 0; i < second.size(); ++i) {
+                            second[i].first =
+                                src.helperRecords->read(candidates[half + i], second[i].second);
+                        }
+                    });
+                } catch (const std::system_error&) {
+                    half = candidates.size(); // no thread to be had: all on this one
+                }
+            }
+        }
+        for (std::size_t i = 0; i < half; ++i) {
+            takeRecord(candidates[i]);
+        }
+        if (helper.joinable()) {
+            helper.join();
+            for (std::size_t i = 0; i < second.size(); ++i) {
+                takeShape(candidates[half + i], second[i].first, second[i].second);
+            }
         }
     } else if (!src.boxes.empty()) {
         const float x0 = static_cast<float>(window.left()), x1 = static_cast<float>(window.right());
@@ -1024,6 +1138,10 @@ bool VectorCache::readLocked(const Rectangle& window, bool whole) {
             // NaN boxes (null shapes) fail every comparison and are skipped.
             if (b[0] <= x1 && x0 <= b[2] && b[1] <= y1 && y0 <= b[3] &&
                 !mFids.count(static_cast<qint64>(i))) {
+                if (src.records) {
+                    takeRecord(static_cast<qint64>(i));
+                    continue;
+                }
                 std::unique_ptr<OGRFeature> f(ogr->GetFeature(static_cast<GIntBig>(i)));
                 if (f) {
                     take(*f);
