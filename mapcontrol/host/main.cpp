@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTextStream>
 #include <QTimer>
 
@@ -34,6 +35,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <proj.h>
@@ -70,25 +72,47 @@ qint64 processAgeMs() {
 
 // Sets up, for the process, the conversions the start makes with the session's system
 // (`systemText` as the session keeps it), in the order the start needs them: the mission's
-// objects from the storage system into the map's and back, the drawing of the layers, and the
-// status bar's readout from the map's into the first UTM system. Each is a search of PROJ's
-// database of tens of milliseconds (the way back a copy of the way there); made here, the
-// window's and the drawing's threads find them ready (or wait for the one under way instead of
-// searching too).
+// objects from the storage system into the map's and back, then GDAL's drivers, the drawing of
+// the layers, and the status bar's readout from the map's into the first UTM system. Each
+// conversion is a search of PROJ's database of tens of milliseconds (the way back a copy of the
+// way there); made here, the window's and the drawing's threads find them ready (or wait for
+// the one under way instead of searching too).
 void prepareStartConversions(const QString& systemText) {
     const CoordSysPtr map = coordSysFromText(systemText);
     const CoordSysPtr storage = CoordSys::geographic(kStorageCode);
-    const CoordSysPtr utm = CoordSys::projected(kInitialUtmCode);
-    if (!map || !storage)
+    if (!map || !storage) {
+        detail::ensureGdal();
         return;
+    }
     CoordSys::prepareConversion(*storage, *map);
     CoordSys::prepareConversion(*map, *storage);
+    detail::ensureGdal();
     // The drawing's own conversions, of the mission's layers and of the world's (WGS 84).
     detail::prepareLayerConversion(storage, map);
     detail::prepareLayerConversion(CoordSys::geographic(4326), map);
     // The readout's is needed only once the pointer moves over the map.
-    if (utm)
+    if (const CoordSysPtr utm = CoordSys::projected(kInitialUtmCode))
         CoordSys::prepareConversion(*map, *utm);
+}
+
+// The system of the session the start will put back, as the settings tell it (the file of
+// --settings, in either of its forms, or the platform's settings); empty when there is none.
+// Read before the application is made, only to set up its conversions early: the start reads
+// the settings again as it always does.
+QString earlySessionSystem(int argc, char** argv) {
+    QString file;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--settings" && i + 1 < argc)
+            file = QString::fromLocal8Bit(argv[i + 1]);
+        else if (a.startsWith("--settings="))
+            file = QString::fromLocal8Bit(a.mid(11));
+    }
+    const std::unique_ptr<QSettings> settings =
+        file.isEmpty() ? std::make_unique<QSettings>()
+                       : std::make_unique<QSettings>(file, QSettings::IniFormat);
+    const std::optional<Session> session = startSession(*settings, installationFolder(*settings));
+    return session ? session->coordSys : QString();
 }
 
 // Held while the warm-up thread opens PROJ's database or searches it. A fork waits for it
@@ -115,12 +139,15 @@ int main(int argc, char** argv) {
     const qint64 atMain = timing ? processAgeMs() : -1;
     QElapsedTimer clock;
     clock.start();
-    // The first opening of the PROJ database in a process costs tens of milliseconds; done on
-    // the second core while the window, the control and the session are made, the first
-    // drawing's conversions find it ready. Forks wait while it works with PROJ (see
-    // projWarmUpLock). GDAL's drivers are registered next (about 10 ms),
-    // before the session's first layer needs them, and then the conversions of the session's
-    // system are set up, once the settings tell which it is.
+    // The first opening of the PROJ database in a process costs tens of milliseconds, and the
+    // search for the operation from the storage system into the session's (across datums) some
+    // fifty more; both are done on the second core while the window, the control and the
+    // session are made, so that the session's restore finds the conversion ready or under way.
+    // The session's system is read from the settings before the application is made, for the
+    // search to start at once. GDAL's drivers are registered after the search (about 10 ms;
+    // the main thread registers them itself if it needs them first), then the drawing's and
+    // the readout's conversions are set up. Forks wait while the thread works with PROJ (see
+    // projWarmUpLock).
     std::promise<QString> startSystem;
     holdForksDuringProjWarmUp();
     std::thread projWarmUp([system = startSystem.get_future()]() mutable {
@@ -129,7 +156,6 @@ int main(int argc, char** argv) {
             PJ_CONTEXT* context = proj_context_create();
             proj_destroy(proj_create(context, "EPSG:4326"));
             proj_context_destroy(context);
-            detail::ensureGdal();
         }
         // Not held while waiting: the main thread may fork before it tells the system.
         const QString systemText = system.get();
@@ -137,14 +163,10 @@ int main(int argc, char** argv) {
         prepareStartConversions(systemText);
     });
     const auto joined = qScopeGuard([&projWarmUp] { projWarmUp.join(); });
-    bool startSystemGiven = false;
-    const auto given = qScopeGuard([&startSystem, &startSystemGiven] {
-        if (!startSystemGiven)
-            startSystem.set_value(QString());
-    });
-    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationName(QStringLiteral("fenmap"));
+    startSystem.set_value(earlySessionSystem(argc, argv));
+    QApplication app(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host program of the fenmap map control."));
@@ -171,12 +193,6 @@ int main(int argc, char** argv) {
         parser.isSet(settingsOption)
             ? std::make_unique<QSettings>(parser.value(settingsOption), QSettings::IniFormat)
             : std::make_unique<QSettings>();
-    if (const std::optional<Session> session =
-            startSession(*settings, installationFolder(*settings)))
-        startSystem.set_value(session->coordSys);
-    else
-        startSystem.set_value(QString());
-    startSystemGiven = true;
     const bool scripted = parser.isSet(scriptOption);
     QTextStream err(stderr);
 
