@@ -417,14 +417,43 @@ public:
 private:
     void run(bool fwd, std::vector<double>& x, std::vector<double>& y, std::vector<int>& ok) {
         if (mProj) {
+            auto convert = [fwd](PJ* op, double* px, double* py, std::size_t n) {
+                proj_trans_generic(op, fwd ? PJ_FWD : PJ_INV, px, sizeof(double), n, py,
+                                   sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+            };
+            // Many points (a country's outline): the second half on a thread of its own, with
+            // a set of its own, while this one converts the first.
+            std::size_t half = x.size();
+            bool helperFailed = false;
+            std::thread helper;
+            if (x.size() >= kSplitPoints) {
+                half = x.size() / 2;
+                try {
+                    helper = std::thread([&] {
+                        const ProjLease other;
+                        PJ* op = (*other).operation(mFromWkt, mToWkt);
+                        if (op) {
+                            convert(op, x.data() + half, y.data() + half, x.size() - half);
+                        } else {
+                            helperFailed = true;
+                        }
+                    });
+                } catch (const std::system_error&) {
+                    half = x.size(); // no thread to be had: all on this one
+                }
+            }
             const ProjLease proj;
             PJ* op = operation(*proj);
-            if (!op) {
+            if (op) {
+                convert(op, x.data(), y.data(), half);
+            }
+            if (helper.joinable()) {
+                helper.join();
+            }
+            if (!op || helperFailed) {
                 std::fill(ok.begin(), ok.end(), 0);
                 return;
             }
-            proj_trans_generic(op, fwd ? PJ_FWD : PJ_INV, x.data(), sizeof(double), x.size(),
-                               y.data(), sizeof(double), y.size(), nullptr, 0, 0, nullptr, 0, 0);
             for (std::size_t i = 0; i < x.size(); ++i) {
                 ok[i] = std::isfinite(x[i]) && std::isfinite(y[i]);
             }
@@ -437,6 +466,8 @@ private:
         }
         ct->Transform(x.size(), x.data(), y.data(), nullptr, ok.data());
     }
+
+    static constexpr std::size_t kSplitPoints = 16384;
 
     bool mIdentity = false;
     bool mFromProjected = false;
@@ -464,38 +495,25 @@ bool readShapefileBoxes(const QString& shpPath, std::vector<float>& boxes) {
     const QString base = shpPath.left(shpPath.size() - 4);
     const bool upper = shpPath.endsWith(QLatin1String(".SHP"));
     QFile shx(base + (upper ? QLatin1String(".SHX") : QLatin1String(".shx")));
-    QFile shp(shpPath);
-    if (!shx.open(QIODevice::ReadOnly) || !shp.open(QIODevice::ReadOnly)) {
+    if (!shx.open(QIODevice::ReadOnly)) {
         return false;
     }
     const QByteArray index = shx.readAll();
     if (index.size() < 100) {
         return false;
     }
-    const qint64 shpSize = shp.size();
     const qint64 count = (index.size() - 100) / 8;
+    // The records' first 36 bytes. Small records follow each other closely: read in large
+    // chunks (one buffer, filled again). Past a few kilobytes a record (a country's outline)
+    // costs more to copy than a read of its head alone.
+    const std::unique_ptr<FileBytes> shp = FileBytes::open(shpPath, 1 << 20);
+    if (!shp) {
+        return false;
+    }
+    if (count > 0 && shp->size() / count > 4096) {
+        shp->setChunk(64);
+    }
     boxes.assign(static_cast<std::size_t>(count) * 4, std::numeric_limits<float>::quiet_NaN());
-    // The records' first 36 bytes, read in large sequential chunks (records follow each
-    // other in the file): faster than mapping the file page by page.
-    constexpr qint64 kChunk = qint64(1) << 20;
-    QByteArray chunk;
-    qint64 chunkStart = -1;
-    auto at = [&](qint64 offset, qint64 length) -> const uchar* {
-        if (offset + length > shpSize) {
-            return nullptr;
-        }
-        if (chunkStart < 0 || offset < chunkStart || offset + length > chunkStart + chunk.size()) {
-            if (!shp.seek(offset)) {
-                return nullptr;
-            }
-            chunk = shp.read(std::max(kChunk, length));
-            chunkStart = offset;
-            if (chunk.size() < length) {
-                return nullptr;
-            }
-        }
-        return reinterpret_cast<const uchar*>(chunk.constData()) + (offset - chunkStart);
-    };
     auto le = [](const uchar* p) {
         double v;
         std::memcpy(&v, p, sizeof v);
@@ -506,21 +524,21 @@ bool readShapefileBoxes(const QString& shpPath, std::vector<float>& boxes) {
     for (qint64 i = 0; i < count; ++i) {
         const qint64 offset =
             2 * static_cast<qint64>(qFromBigEndian<quint32>(index.constData() + 100 + 8 * i));
-        const uchar* head = at(offset + 8, 4); // after the record header
+        const uchar* head = shp->at(offset + 8, 4); // after the record header
         if (!head) {
             continue;
         }
         const qint32 type = qFromLittleEndian<qint32>(head);
         double x0, y0, x1, y1;
         if (type == 1 || type == 11 || type == 21) {
-            const uchar* p = at(offset + 8, 20);
+            const uchar* p = shp->at(offset + 8, 20);
             if (!p) {
                 continue;
             }
             x0 = x1 = le(p + 4);
             y0 = y1 = le(p + 12);
         } else if (type != 0) {
-            const uchar* p = at(offset + 8, 36);
+            const uchar* p = shp->at(offset + 8, 36);
             if (!p) {
                 continue;
             }
