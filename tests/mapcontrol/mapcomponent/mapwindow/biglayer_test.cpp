@@ -1,8 +1,9 @@
 // Reading a layer by the view: the same picture and the same values whether the layer was read
 // whole or window by window (with the in-memory index of a shapefile, OGR's .qix, and a layer
 // in another system than the map), the memory bound dropping far features and reading them
-// again, a new map system converting what is kept without reading the layer again, and
-// conversions on several threads at once.
+// again, a new map system converting what is kept without reading the layer again,
+// conversions on several threads at once, and many points converted point for point as PROJ
+// converts them.
 #include "mapcomponent/mapwindow/layercache.h"
 #include "mapcomponent/mapwindow/mapview.h"
 #include "testsupport.h"
@@ -13,6 +14,7 @@
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <proj.h>
 
 #include <cmath>
 #include <map>
@@ -382,6 +384,58 @@ TEST_F(BigLayer, ConversionsOnSeveralThreadsGiveOneThreadsCoordinates) {
             EXPECT_EQ(expected.at(fid), xy) << "feature " << fid;
         }
     }
+}
+
+// A whole read of many points (more than one thread converts) from WGS 84 degrees into UTM
+// zone 10N gives, point for point, what PROJ gives for the pair.
+TEST_F(BigLayer, ManyPointsConvertAsProjConvertsThem) {
+    Limits limits;
+    VectorCache::setWholeReadLimit(std::numeric_limits<qint64>::max());
+    QTemporaryDir geo;
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<double> lon(-123.5, -122.5), lat(37, 38);
+    std::vector<Row> rows;
+    std::vector<std::pair<double, double>> source;
+    for (int i = 0; i < 2500; ++i) {
+        QString wkt = QStringLiteral("LINESTRING (");
+        for (int k = 0; k < 8; ++k) {
+            // As written: nine decimals.
+            const double x = QString::number(lon(rng), 'f', 9).toDouble();
+            const double y = QString::number(lat(rng), 'f', 9).toDouble();
+            source.emplace_back(x, y);
+            wkt += QStringLiteral("%1%2 %3").arg(k ? "," : "").arg(x, 0, 'f', 9).arg(y, 0, 'f', 9);
+        }
+        rows.push_back({wkt + ")"});
+    }
+    ASSERT_TRUE(writeShapefile(geo.path(), "geo", "LineString", 4326, {}, rows));
+    const MapLayerPtr l = openLayer(geo.path(), "geo");
+    ASSERT_TRUE(l);
+    VectorCache cache;
+    ASSERT_TRUE(cache.prepare(*l, CoordSys::fromCode(32610), kWindow));
+    ASSERT_TRUE(cache.complete());
+
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4326", "EPSG:32610", nullptr);
+    PJ* op = proj_normalize_for_visualization(ctx, raw);
+    std::size_t compared = 0;
+    for (const auto& piece : cache.pieces()) {
+        for (const auto& f : piece->features()) {
+            const std::uint32_t from = piece->partStart()[f.firstPart];
+            const std::uint32_t to = piece->partStart()[f.firstPart + f.partCount];
+            ASSERT_EQ(to - from, 8u);
+            for (std::uint32_t k = from; k < to; ++k) {
+                const auto [x, y] = source[static_cast<std::size_t>(f.fid) * 8 + (k - from)];
+                const PJ_COORD c = proj_trans(op, PJ_FWD, proj_coord(x, y, 0, 0));
+                EXPECT_NEAR(piece->xs()[k], c.xy.x, 1e-6) << "feature " << f.fid;
+                EXPECT_NEAR(piece->ys()[k], c.xy.y, 1e-6) << "feature " << f.fid;
+                ++compared;
+            }
+        }
+    }
+    proj_destroy(op);
+    proj_destroy(raw);
+    proj_context_destroy(ctx);
+    EXPECT_EQ(compared, source.size());
 }
 
 } // namespace
