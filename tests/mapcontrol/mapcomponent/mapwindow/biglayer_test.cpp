@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -384,6 +385,57 @@ TEST_F(BigLayer, ConversionsOnSeveralThreadsGiveOneThreadsCoordinates) {
             EXPECT_EQ(expected.at(fid), xy) << "feature " << fid;
         }
     }
+}
+
+// A shapefile of large records (outlines of 400 vertices, 6 KB each) without an index: its
+// in-memory index reads each record's head alone, and a window read keeps every feature
+// OGR's filter finds.
+TEST_F(BigLayer, WindowReadOfLargeRecordsFindsWhatOgrsFilterFinds) {
+    Limits limits;
+    VectorCache::setWholeReadLimit(0);
+    QTemporaryDir big;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> pos(0, kSide), radius(100, 1500);
+    std::vector<Row> rows;
+    for (int i = 0; i < 120; ++i) {
+        const double cx = kX0 + pos(rng), cy = kY0 + pos(rng), r = radius(rng);
+        QString wkt = QStringLiteral("POLYGON ((");
+        for (int k = 0; k <= 400; ++k) {
+            const double a = 2 * M_PI * (k % 400) / 400;
+            wkt += QStringLiteral("%1%2 %3")
+                       .arg(k ? "," : "")
+                       .arg(cx + r * std::cos(a), 0, 'f', 3)
+                       .arg(cy + r * std::sin(a), 0, 'f', 3);
+        }
+        rows.push_back({wkt + "))"});
+    }
+    ASSERT_TRUE(writeShapefile(big.path(), "rings", "Polygon", 32610, {}, rows));
+    ASSERT_GT(QFileInfo(big.path() + "/rings.shp").size() / 120, 4096);
+    const MapLayerPtr l = openLayer(big.path(), "rings");
+    ASSERT_TRUE(l);
+    VectorCache cache;
+    ASSERT_TRUE(cache.prepare(*l, CoordSys::fromCode(32610), kWindow));
+    EXPECT_FALSE(cache.complete());
+    std::set<qint64> kept;
+    for (const auto& piece : cache.pieces()) {
+        for (const auto& f : piece->features()) {
+            kept.insert(f.fid);
+        }
+    }
+    GDALDataset* ds =
+        static_cast<GDALDataset*>(GDALOpenEx((big.path() + "/rings.shp").toUtf8().constData(),
+                                             GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    ASSERT_NE(ds, nullptr);
+    OGRLayer* ogr = ds->GetLayer(0);
+    ogr->SetSpatialFilterRect(kWindow.left(), kWindow.bottom(), kWindow.right(), kWindow.top());
+    int found = 0;
+    for (auto& f : *ogr) {
+        ++found;
+        EXPECT_EQ(kept.count(f->GetFID()), 1u) << "feature " << f->GetFID();
+    }
+    GDALClose(ds);
+    EXPECT_GT(found, 5);
+    EXPECT_LT(kept.size(), 120u) << "read by the view";
 }
 
 // A whole read of many points (more than one thread converts) from WGS 84 degrees into UTM
