@@ -1010,17 +1010,21 @@ bool VectorCache::readLocked(const Rectangle& window, bool whole) {
                        : kNaN;
         piece->mFeatures.push_back(cf);
     };
+    // A feature taken: counted and noted; its first part and point where the arrays stand.
+    auto begin = [&](qint64 fid, CachedFeature& cf) {
+        ++mRead;
+        mFids.insert(fid);
+        cf.fid = fid;
+        cf.firstPart = static_cast<std::uint32_t>(piece->mPartStart.size() - 1);
+        return piece->mX.size();
+    };
     auto take = [&](OGRFeature& f) {
         const qint64 fid = f.GetFID();
         if (!acceptsFeature(dataset, f) || mFids.count(fid)) {
             return;
         }
-        ++mRead;
-        mFids.insert(fid);
         CachedFeature cf;
-        cf.fid = fid;
-        cf.firstPart = static_cast<std::uint32_t>(piece->mPartStart.size() - 1);
-        const std::size_t firstPoint = piece->mX.size();
+        const std::size_t firstPoint = begin(fid, cf);
         reader.base = firstPoint;
         z.clear();
         reader.geometry(f.GetGeometryRef());
@@ -1047,12 +1051,8 @@ bool VectorCache::readLocked(const Rectangle& window, bool whole) {
                        shape.minY > window.top() || window.bottom() > shape.maxY)) {
             return;
         }
-        ++mRead;
-        mFids.insert(fid);
         CachedFeature cf;
-        cf.fid = fid;
-        cf.firstPart = static_cast<std::uint32_t>(piece->mPartStart.size() - 1);
-        const std::size_t firstPoint = piece->mX.size();
+        const std::size_t firstPoint = begin(fid, cf);
         piece->mX.insert(piece->mX.end(), shape.x.begin(), shape.x.end());
         piece->mY.insert(piece->mY.end(), shape.y.begin(), shape.y.end());
         for (const std::uint32_t end : shape.partEnd) {

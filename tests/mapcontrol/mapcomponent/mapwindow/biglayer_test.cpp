@@ -206,6 +206,25 @@ std::map<qint64, double> keptValues(const VectorCache& cache, const Rectangle& v
     return out;
 }
 
+// What OGR's own filter finds in kWindow: feature ids with their first attribute's value (0
+// without attributes).
+std::map<qint64, double> ogrFinds(const QString& shp) {
+    std::map<qint64, double> out;
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(shp.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (!ds) {
+        ADD_FAILURE() << "OGR cannot open " << shp.toStdString();
+        return out;
+    }
+    OGRLayer* ogr = ds->GetLayer(0);
+    ogr->SetSpatialFilterRect(kWindow.left(), kWindow.bottom(), kWindow.right(), kWindow.top());
+    for (auto& f : *ogr) {
+        out[f->GetFID()] = f->GetFieldCount() > 0 ? f->GetFieldAsDouble(0) : 0.0;
+    }
+    GDALClose(ds);
+    return out;
+}
+
 TEST_F(BigLayer, WindowReadFindsWhatOgrsFilterFindsWithTheSameValues) {
     Limits limits;
     const CoordSysPtr mapCs = CoordSys::fromCode(32610);
@@ -226,21 +245,13 @@ TEST_F(BigLayer, WindowReadFindsWhatOgrsFilterFindsWithTheSameValues) {
         EXPECT_EQ(byWindow, keptValues(whole, kWindow));
 
         // Every feature OGR's own filter finds is kept, with the value OGR gives.
-        GDALDataset* ds = static_cast<GDALDataset*>(
-            GDALOpenEx((dir->path() + "/" + file + ".shp").toUtf8().constData(), GDAL_OF_VECTOR,
-                       nullptr, nullptr, nullptr));
-        ASSERT_NE(ds, nullptr);
-        OGRLayer* ogr = ds->GetLayer(0);
-        ogr->SetSpatialFilterRect(kWindow.left(), kWindow.bottom(), kWindow.right(), kWindow.top());
-        int found = 0;
-        for (auto& f : *ogr) {
-            ++found;
-            auto it = byWindow.find(f->GetFID());
-            ASSERT_NE(it, byWindow.end()) << "feature " << f->GetFID();
-            EXPECT_EQ(it->second, f->GetFieldAsDouble(0));
+        const auto found = ogrFinds(dir->path() + "/" + file + ".shp");
+        for (const auto& [fid, value] : found) {
+            auto it = byWindow.find(fid);
+            ASSERT_NE(it, byWindow.end()) << "feature " << fid;
+            EXPECT_EQ(it->second, value);
         }
-        GDALClose(ds);
-        EXPECT_GT(found, 50);
+        EXPECT_GT(found.size(), 50u);
     }
 }
 
@@ -422,19 +433,11 @@ TEST_F(BigLayer, WindowReadOfLargeRecordsFindsWhatOgrsFilterFinds) {
             kept.insert(f.fid);
         }
     }
-    GDALDataset* ds =
-        static_cast<GDALDataset*>(GDALOpenEx((big.path() + "/rings.shp").toUtf8().constData(),
-                                             GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
-    ASSERT_NE(ds, nullptr);
-    OGRLayer* ogr = ds->GetLayer(0);
-    ogr->SetSpatialFilterRect(kWindow.left(), kWindow.bottom(), kWindow.right(), kWindow.top());
-    int found = 0;
-    for (auto& f : *ogr) {
-        ++found;
-        EXPECT_EQ(kept.count(f->GetFID()), 1u) << "feature " << f->GetFID();
+    const auto found = ogrFinds(big.path() + "/rings.shp");
+    for (const auto& [fid, value] : found) {
+        EXPECT_EQ(kept.count(fid), 1u) << "feature " << fid;
     }
-    GDALClose(ds);
-    EXPECT_GT(found, 5);
+    EXPECT_GT(found.size(), 5u);
     EXPECT_LT(kept.size(), 120u) << "read by the view";
 }
 
