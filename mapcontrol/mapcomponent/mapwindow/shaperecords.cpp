@@ -53,7 +53,7 @@ QString sibling(const QString& shp, const char* lower) {
     return shp.left(shp.size() - 3) + ext;
 }
 
-// The points of parts [0, parts) after `points` (x, y pairs), with z from `zs` (null: 0).
+// Points [from, to) of `points` (x, y pairs) as one part, z from `zs` (null: 0).
 void takePoints(const unsigned char* points, const unsigned char* zs, std::size_t from,
                 std::size_t to, ShapeGeometry& out) {
     for (std::size_t i = from; i < to; ++i) {
@@ -64,7 +64,7 @@ void takePoints(const unsigned char* points, const unsigned char* zs, std::size_
     out.partEnd.push_back(static_cast<std::uint32_t>(out.x.size()));
 }
 
-// Node of a .qix: offset to past its children (4), box (32), shape count (4), the shape
+// Node of a .qix: the bytes its children take (4), its box (32), shape count (4), the shape
 // ids, child count (4), then the children.
 bool searchNode(ByteSource& qix, std::int64_t& pos, bool swap, const double box[4], int depth,
                 std::vector<std::int32_t>& ids) {
@@ -92,8 +92,9 @@ bool searchNode(ByteSource& qix, std::int64_t& pos, bool swap, const double box[
     if (shapes > (qix.size() - pos) / 4) {
         return false;
     }
-    // Outside the box (NaN bounds included): past the ids, the child count and the children.
-    if (!(minX <= box[2] && box[0] <= maxX && minY <= box[3] && box[1] <= maxY)) {
+    // Clear of the box: past the ids, the child count and the children. Bounds that are not
+    // numbers (a header without an extent) are searched, as shapelib searches them.
+    if (maxX < box[0] || box[2] < minX || maxY < box[1] || box[3] < minY) {
         pos += 4 * shapes + 4 + below;
         return pos <= qix.size();
     }
@@ -315,16 +316,17 @@ std::unique_ptr<ShapeRecords> ShapeRecords::open(const QString& shpPath) {
     }
     const unsigned char* shpHead = r->mShp->at(0, 100);
     const unsigned char* shxHead = shpHead ? r->mShx->at(0, 100) : nullptr;
-    if (!shxHead || beInt(shxHead) != 9994) {
+    if (!shxHead || beInt(shxHead) != 9994 || beInt(shpHead) != 9994) {
         return nullptr;
     }
     r->mType = leInt(shpHead + 32);
     if (!isPoint(r->mType) && !isMultiPoint(r->mType) && !isLine(r->mType)) {
         return nullptr;
     }
-    // The .shx's length (16-bit words) says how many records there are.
+    // The .shx's length (16-bit words) says how many records there are; a file of another
+    // length than it says is left to OGR's own repairs.
     const std::int64_t shxBytes = 2 * static_cast<std::int64_t>(beInt(shxHead + 24));
-    if (shxBytes < 100 || shxBytes > r->mShx->size()) {
+    if (shxBytes < 100 || shxBytes != r->mShx->size()) {
         return nullptr;
     }
     r->mCount = (shxBytes - 100) / 8;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <ogrsf_frmts.h>
 
 #include <array>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -263,6 +265,10 @@ TEST(ShapeRecords, FilesThatCannotBeReadSoAreRefused) {
     ASSERT_TRUE(writeShapes(dir.path(), "cut", "SHPT=ARC", lines));
     ASSERT_TRUE(QFile::resize(dir.path() + "/cut.shx", 108));
     EXPECT_EQ(ShapeRecords::open(dir.path() + "/cut.shp"), nullptr) << ".shx cut short";
+    ASSERT_TRUE(writeShapes(dir.path(), "long", "SHPT=ARC", lines));
+    ASSERT_TRUE(
+        QFile::resize(dir.path() + "/long.shx", QFileInfo(dir.path() + "/long.shx").size() + 8));
+    EXPECT_EQ(ShapeRecords::open(dir.path() + "/long.shp"), nullptr) << ".shx longer than it says";
     EXPECT_EQ(ShapeRecords::open(dir.path() + "/missing.shp"), nullptr);
     EXPECT_NE(ShapeRecords::open(dir.path() + "/one.shp"), nullptr);
 }
@@ -312,8 +318,18 @@ TEST(ShapeRecords, QixSearchFindsEveryFeatureOgrsFilterFinds) {
     }
     GDALClose(ds);
 
-    // A cut-short or foreign index is not used.
+    // Node bounds that are not numbers are searched, as shapelib searches them (a tree over a
+    // header without an extent): the root's set to NaN, every feature is still found.
     const QString qix = dir.path() + "/q.qix";
+    std::vector<std::int32_t> all, withNaN;
+    ASSERT_TRUE(records->candidates(-100, -100, 1100, 1100, all));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(patch(qix, 16 + 4, QByteArray(reinterpret_cast<const char*>(&nan), 8)));
+    ASSERT_TRUE(ShapeRecords::open(shp)->candidates(-100, -100, 1100, 1100, withNaN));
+    EXPECT_EQ(withNaN, all);
+    EXPECT_EQ(all.size(), 2000u);
+
+    // A cut-short or foreign index is not used.
     QFile copy(qix);
     const qint64 size = copy.size();
     ASSERT_TRUE(QFile::resize(qix, size / 2));
