@@ -6,9 +6,7 @@
 #include "mapcomponent/mapwindow/shaperecords.h"
 #include "mapcomponent/recordsetimpl.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 #include <proj.h>
 
 #include <algorithm>
@@ -488,75 +486,6 @@ private:
     PJ* mOp = nullptr;
     TransformPtr mForward, mInverse;
 };
-
-// Extents of a shapefile's records from its .shx and .shp headers: the in-memory index of a
-// shapefile without a spatial index of its own. Record i is OGR feature i. Nothing is written.
-bool readShapefileBoxes(const QString& shpPath, std::vector<float>& boxes) {
-    const QString base = shpPath.left(shpPath.size() - 4);
-    const bool upper = shpPath.endsWith(QLatin1String(".SHP"));
-    QFile shx(base + (upper ? QLatin1String(".SHX") : QLatin1String(".shx")));
-    if (!shx.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray index = shx.readAll();
-    if (index.size() < 100) {
-        return false;
-    }
-    const qint64 count = (index.size() - 100) / 8;
-    // The records' first 36 bytes. Small records follow each other closely: read in large
-    // chunks (one buffer, filled again). Past a few kilobytes a record (a country's outline)
-    // costs more to copy than a read of its head alone.
-    const std::unique_ptr<FileBytes> shp = FileBytes::open(shpPath, 1 << 20);
-    if (!shp) {
-        return false;
-    }
-    if (count > 0 && shp->size() / count > 4096) {
-        shp->setChunk(64);
-    }
-    boxes.assign(static_cast<std::size_t>(count) * 4, std::numeric_limits<float>::quiet_NaN());
-    auto le = [](const uchar* p) {
-        double v;
-        std::memcpy(&v, p, sizeof v);
-        return qFromLittleEndian(v);
-    };
-    auto down = [](double v) { return std::nextafter(static_cast<float>(v), -INFINITY); };
-    auto up = [](double v) { return std::nextafter(static_cast<float>(v), INFINITY); };
-    for (qint64 i = 0; i < count; ++i) {
-        const qint64 offset =
-            2 * static_cast<qint64>(qFromBigEndian<quint32>(index.constData() + 100 + 8 * i));
-        const uchar* head = shp->at(offset + 8, 4); // after the record header
-        if (!head) {
-            continue;
-        }
-        const qint32 type = qFromLittleEndian<qint32>(head);
-        double x0, y0, x1, y1;
-        if (type == 1 || type == 11 || type == 21) {
-            const uchar* p = shp->at(offset + 8, 20);
-            if (!p) {
-                continue;
-            }
-            x0 = x1 = le(p + 4);
-            y0 = y1 = le(p + 12);
-        } else if (type != 0) {
-            const uchar* p = shp->at(offset + 8, 36);
-            if (!p) {
-                continue;
-            }
-            x0 = le(p + 4);
-            y0 = le(p + 12);
-            x1 = le(p + 20);
-            y1 = le(p + 28);
-        } else {
-            continue;
-        }
-        float* b = boxes.data() + 4 * i;
-        b[0] = down(x0);
-        b[1] = down(y0);
-        b[2] = up(x1);
-        b[3] = up(y1);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -1080,7 +1009,7 @@ bool VectorCache::readLocked(const Rectangle& window, bool whole) {
         dataset.kind() == DatasetKind::Shapefile &&
         dataset.source().endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
         src.indexTried = true;
-        if (!readShapefileBoxes(dataset.source(), src.boxes)) {
+        if (!readRecordBoxes(dataset.source(), src.boxes)) {
             src.boxes.clear();
         }
     }

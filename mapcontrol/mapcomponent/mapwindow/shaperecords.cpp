@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -295,6 +296,69 @@ bool searchQix(ByteSource& qix, double minX, double minY, double maxX, double ma
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record boxes
+
+bool readRecordBoxes(const QString& shpPath, std::vector<float>& boxes) {
+    if (!shpPath.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    const std::unique_ptr<FileBytes> shx = FileBytes::open(sibling(shpPath, "shx"), 65536);
+    // Small records follow each other closely: read in large chunks (one buffer, filled
+    // again). Past a few kilobytes a record (a country's outline) costs more to copy than a
+    // read of its head alone.
+    const std::unique_ptr<FileBytes> shp = FileBytes::open(shpPath, 1 << 20);
+    if (!shx || !shp || shx->size() < 100) {
+        return false;
+    }
+    const std::int64_t count = (shx->size() - 100) / 8;
+    if (count > 0 && shp->size() / count > 4096) {
+        shp->setChunk(64);
+    }
+    boxes.assign(static_cast<std::size_t>(count) * 4, std::numeric_limits<float>::quiet_NaN());
+    auto down = [](double v) { return std::nextafter(static_cast<float>(v), -INFINITY); };
+    auto up = [](double v) { return std::nextafter(static_cast<float>(v), INFINITY); };
+    for (std::int64_t i = 0; i < count; ++i) {
+        const unsigned char* entry = shx->at(100 + 8 * i, 8);
+        if (!entry) {
+            break;
+        }
+        const std::int64_t offset = 2 * static_cast<std::int64_t>(qFromBigEndian<quint32>(entry));
+        // The record's type, and its point or box, after the 8-byte record header.
+        const unsigned char* head = shp->at(offset + 8, 4);
+        if (!head) {
+            continue;
+        }
+        const int type = leInt(head);
+        double x0, y0, x1, y1;
+        if (isPoint(type)) {
+            const unsigned char* p = shp->at(offset + 8, 20);
+            if (!p) {
+                continue;
+            }
+            x0 = x1 = leDouble(p + 4);
+            y0 = y1 = leDouble(p + 12);
+        } else if (type != 0) {
+            const unsigned char* p = shp->at(offset + 8, 36);
+            if (!p) {
+                continue;
+            }
+            x0 = leDouble(p + 4);
+            y0 = leDouble(p + 12);
+            x1 = leDouble(p + 20);
+            y1 = leDouble(p + 28);
+        } else {
+            continue;
+        }
+        float* b = boxes.data() + 4 * i;
+        b[0] = down(x0);
+        b[1] = down(y0);
+        b[2] = up(x1);
+        b[3] = up(y1);
+    }
     return true;
 }
 

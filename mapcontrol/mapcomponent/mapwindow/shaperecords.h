@@ -75,6 +75,12 @@ bool parseShapeRecord(const unsigned char* p, std::size_t n, int fileType, Shape
 bool searchQix(ByteSource& qix, double minX, double minY, double maxX, double maxY,
                std::vector<std::int32_t>& ids);
 
+// Extents of a shapefile's records, of any type, from its .shx and the records' heads: the
+// in-memory index of a shapefile without a spatial index of its own. Four floats per record
+// (min x, min y, max x, max y, rounded outwards), NaN for a null shape or one that cannot be
+// read; record i is OGR feature i. False when the files cannot be read. Nothing is written.
+bool readRecordBoxes(const QString& shpPath, std::vector<float>& boxes);
+
 class ShapeRecords {
 public:
     // Null when the shapefile is not of points, multipoints or lines, or its .shx or .dbf is
