@@ -1,9 +1,10 @@
 // ShapeRecords: a shapefile's point, multipoint and line records read straight from its files,
-// and a window's candidates from its .qix index, for the drawing's reads by window. OGR makes a
-// feature object per record and reads each through two seeks and reads; this reads the records
-// a window needs with one positioned read per few records and nothing in between. What it does
-// not read as OGR does (polygons, whose rings OGR regroups; a damaged record; files that do
-// not agree) is left to OGR.
+// a window's candidates from its .qix index, and the records' boxes for an index in memory: the
+// drawing's reads of a layer, by window or whole. OGR makes a feature object per record and
+// reads each through a seek and a read of the .shp and another of the .dbf; this reads each
+// record of a window with one positioned read (index entries and deletion flags in large
+// chunks), and a whole layer in large chunks. What it does not read as OGR does (polygons, whose
+// rings OGR regroups; a damaged record; files that do not agree) is left to OGR.
 #pragma once
 
 #include <QString>
